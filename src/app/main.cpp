@@ -1,0 +1,34 @@
+#include "core/placement.h"
+#include "screens/main/mainwindow.h"
+#include "skin/fonts.h"
+
+#include <QApplication>
+#include <QMessageBox>
+#include <QScreen>
+
+int main(int argc, char *argv[])
+{
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("norvalis-numbers"));
+    QApplication::setApplicationDisplayName(QStringLiteral("Norvalis Spoken Numbers"));
+    QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/norvalis-numbers.png")));
+    norvalis::fonts::registerBundledFonts();
+
+    const QScreen *screen = QGuiApplication::primaryScreen();
+    const auto rect = norvalis::placement::mainWindowRect(screen->size());
+    if (!rect) {
+        QMessageBox box(QMessageBox::Warning, QStringLiteral("Norvalis Spoken Numbers"),
+                        QStringLiteral("Minimum secreen resolution must be 1024x768"), QMessageBox::Ok);
+        box.setObjectName(QStringLiteral("screenSizeMessage"));
+        box.exec();
+        return 1;
+    }
+
+    QRect geometry = *rect;
+    if (rect->size() != screen->size())
+        geometry.moveTopLeft(norvalis::placement::centredPosition(rect->size(), screen->geometry()));
+    norvalis::MainWindow window(geometry);
+    window.show();
+    window.activateWindow();
+    return app.exec();
+}

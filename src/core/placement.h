@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QPoint>
+#include <QRect>
+#include <QSize>
+
+#include <optional>
+
+/// Where the program's windows go, as functions of sizes alone.
+namespace norvalis::placement {
+
+inline constexpr int MinimumScreenHeight = 768;
+inline constexpr QSize MainWindowSize{1280, 800};
+/// The band of the main window left uncovered above a phase screen (375 twips).
+inline constexpr int PhaseScreenTopBand = 25;
+
+/// The main window's rectangle on a screen of the given size: 1280 x 800 for
+/// screens 800 pixels high or more, the whole screen for 768 to 799, and
+/// nothing below 768 (the program refuses to start). Only the height counts.
+std::optional<QRect> mainWindowRect(QSize screen);
+
+/// The main window centred on the work area, never at a negative position.
+QPoint centredPosition(QSize window, const QRect &workArea);
+
+/// A phase screen's rectangle: the main window less a band of 25 pixels at the top.
+QRect phaseScreenRect(const QRect &mainWindow);
+
+} // namespace norvalis::placement

@@ -1,0 +1,68 @@
+#pragma once
+
+#include "core/phasehost.h"
+#include "core/runstate.h"
+#include "skin/atlas.h"
+#include "skin/skinwidget.h"
+
+#include <QPointer>
+
+#include <memory>
+
+namespace norvalis {
+
+class Backdrop;
+class PhaseScreen;
+class SettingsPanel;
+
+/// The main window: the settings screen between runs, the owner of the run
+/// state and of whichever phase screen is open during a run, and the only
+/// place that moves a run from one phase to the next.
+class MainWindow : public SkinWidget, public PhaseHost {
+    Q_OBJECT
+public:
+    /// A main window of the given rectangle, with the default settings.
+    explicit MainWindow(const QRect &geometry);
+    ~MainWindow() override;
+
+    const RunState &state() const { return m_state; }
+    SettingsPanel *settingsPanel() const { return m_panel; }
+    /// The phase screen open now, or nullptr between runs.
+    PhaseScreen *phaseScreen() const;
+    bool backdropShown() const { return m_backdropShown; }
+    Backdrop *backdrop() const { return m_backdrop.get(); }
+
+    // PhaseHost
+    void cevapEtabinaGec() override;
+    void sonucuGoster() override;
+    void gosteriBitir() override;
+    void temelYarismaEkraniCiz() override;
+
+    /// "START": captures the settings, builds the question store and opens the presentation.
+    void start();
+    /// Switches the backdrop on or off; switching it on centres the main window first.
+    void toggleBackdrop();
+    /// Centres the main window on the work area and moves the open phase screen with it.
+    void centreMainWindow();
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+    void changeEvent(QEvent *event) override;
+
+private:
+    template <typename Screen> void openPhaseScreen();
+    void closePhaseScreen();
+    void placeSettingsPanel();
+    void handBackFocus();
+    void unloadAllForms();
+
+    RunState m_state;
+    Atlas m_atlas;
+    SettingsPanel *m_panel;
+    std::unique_ptr<Backdrop> m_backdrop;
+    bool m_backdropShown = false;
+    QPointer<PhaseScreen> m_phase;
+};
+
+} // namespace norvalis

@@ -1,0 +1,124 @@
+#include "screens/main/settingspanel.h"
+
+#include "screens/main/settingslayout.h"
+#include "skin/colours.h"
+#include "skin/fonts.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QPushButton>
+
+namespace norvalis {
+
+namespace {
+
+QComboBox *makeList(QWidget *parent, const QStringList &items, int width, const QString &name)
+{
+    auto *list = new QComboBox(parent);
+    list->setObjectName(name);
+    list->setEditable(false);
+    list->addItems(items);
+    list->setFont(fonts::tahoma(12, true));
+    list->setMaxVisibleItems(20);
+    list->resize(width, list->sizeHint().height());
+    return list;
+}
+
+} // namespace
+
+SettingsPanel::SettingsPanel(RunState &state, QWidget *parent)
+    : SkinWidget(colours::ScreenBackground, parent)
+    , m_state(state)
+{
+    setObjectName(QStringLiteral("picAyarlar"));
+    resize(SettingsPanelSize);
+
+    const QStringList captions{QStringLiteral("Type : "), QStringLiteral("Duration (sec.) :"),
+                               QStringLiteral("# of Questions :"), QStringLiteral("# of Digits :")};
+    QPalette labelPalette = palette();
+    labelPalette.setColor(QPalette::Active, QPalette::WindowText, QColor(192, 0, 0));
+    labelPalette.setColor(QPalette::Inactive, QPalette::WindowText, QColor(192, 0, 0));
+    labelPalette.setColor(QPalette::Disabled, QPalette::WindowText, QColor(160, 160, 160));
+    for (int i = 0; i < 4; ++i) {
+        auto *label = new QLabel(captions[i], this);
+        label->setObjectName(QStringLiteral("lbBilgi%1").arg(i));
+        label->setFont(fonts::tahoma(12, true));
+        label->setPalette(labelPalette);
+        label->setAlignment(Qt::AlignRight | Qt::AlignTop);
+        label->adjustSize();
+        m_labels[i] = label;
+    }
+
+    m_type = makeList(this, runTypeNames(), TypeChoiceWidth, QStringLiteral("cmbType"));
+    m_duration = makeList(this, durationChoices(), OtherChoiceWidth, QStringLiteral("cmbDuration"));
+    applyDigitRule(m_state, QStringLiteral("1"));
+    m_questions = makeList(this, questionChoices(m_state.digitRule.maxQuestions), OtherChoiceWidth,
+                           QStringLiteral("cmbAdet"));
+    m_digits = makeList(this, digitChoices(), OtherChoiceWidth, QStringLiteral("cmbHane"));
+
+    m_start = new QPushButton(QStringLiteral("START"), this);
+    m_start->setObjectName(QStringLiteral("btnStart"));
+    m_start->setFont(fonts::tahoma(12, true));
+    m_start->resize(StartButtonSize);
+    m_start->setCursor(Qt::PointingHandCursor);
+
+    connect(m_type, &QComboBox::currentIndexChanged, this, &SettingsPanel::typeChanged);
+    connect(m_digits, &QComboBox::currentIndexChanged, this, &SettingsPanel::digitsChanged);
+    connect(m_start, &QPushButton::clicked, this, &SettingsPanel::startClicked);
+
+    layoutControls();
+}
+
+void SettingsPanel::selectDefaults()
+{
+    m_type->setCurrentIndex(0);
+    m_duration->setCurrentIndex(7);
+    m_questions->setCurrentIndex(3);
+    m_digits->setCurrentIndex(0);
+    // Setting an entry that is already current signals nothing; run the
+    // handlers once so that their effects hold whatever the lists held before.
+    typeChanged(m_type->currentIndex());
+    digitsChanged();
+}
+
+SettingsChoice SettingsPanel::choice() const
+{
+    return {m_type->currentIndex(), m_duration->currentText(), m_questions->currentText(), m_digits->currentText()};
+}
+
+void SettingsPanel::layoutControls()
+{
+    std::array<QSize, 4> labelSizes;
+    for (int i = 0; i < 4; ++i)
+        labelSizes[i] = m_labels[i]->size();
+    const SettingsLayout layout = layoutSettings(size(), labelSizes, m_type->height());
+    const std::array<QComboBox *, 4> lists{m_type, m_duration, m_questions, m_digits};
+    for (int i = 0; i < 4; ++i) {
+        m_labels[i]->setGeometry(layout.labels[i]);
+        lists[i]->setGeometry(layout.choices[i]);
+    }
+    m_start->setGeometry(layout.start);
+}
+
+void SettingsPanel::typeChanged(int position)
+{
+    const bool spoken = position == static_cast<int>(RunType::Spoken);
+    if (spoken)
+        m_digits->setCurrentIndex(0);
+    m_labels[3]->setEnabled(!spoken);
+    m_digits->setEnabled(!spoken);
+}
+
+void SettingsPanel::digitsChanged()
+{
+    const int chosen = m_questions->currentText().toInt();
+    applyDigitRule(m_state, m_digits->currentText());
+    const int max = m_state.digitRule.maxQuestions;
+    const QSignalBlocker blocker(m_questions);
+    m_questions->clear();
+    m_questions->addItems(questionChoices(max));
+    const int keep = m_questions->findText(QString::number(clampedQuestionCount(chosen, max)));
+    m_questions->setCurrentIndex(keep >= 0 ? keep : 0);
+}
+
+} // namespace norvalis

@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QImage>
+
+namespace norvalis {
+
+/// The skin atlas: one picture from which every piece of chrome is copied.
+class Atlas {
+public:
+    /// Loads the embedded atlas picture.
+    Atlas();
+    const QImage &image() const { return m_image; }
+    int width() const { return m_image.width(); }
+    int height() const { return m_image.height(); }
+
+private:
+    QImage m_image;
+};
+
+} // namespace norvalis

@@ -1,0 +1,43 @@
+#include "skin/fonts.h"
+
+#include <QFontDatabase>
+
+namespace norvalis::fonts {
+
+namespace {
+const QString TahomaFamily = QStringLiteral("Tahoma");
+const QString ArialFamily = QStringLiteral("Liberation Sans");
+
+QFont make(const QString &family, qreal points, bool bold)
+{
+    QFont font(family);
+    font.setPointSizeF(points);
+    font.setBold(bold);
+    font.setStyleStrategy(QFont::PreferAntialias);
+    return font;
+}
+} // namespace
+
+void registerBundledFonts()
+{
+    static bool done = false;
+    if (done)
+        return;
+    done = true;
+    for (const char *file : {":/fonts/tahoma.ttf", ":/fonts/tahomabd.ttf", ":/fonts/LiberationSans-Regular.ttf",
+                             ":/fonts/LiberationSans-Bold.ttf"})
+        QFontDatabase::addApplicationFont(QString::fromLatin1(file));
+    QFont::insertSubstitution(QStringLiteral("Arial"), ArialFamily);
+}
+
+QFont tahoma(qreal points, bool bold)
+{
+    return make(TahomaFamily, points, bold);
+}
+
+QFont arial(qreal points, bool bold)
+{
+    return make(ArialFamily, points, bold);
+}
+
+} // namespace norvalis::fonts

@@ -1,0 +1,22 @@
+#pragma once
+
+#include "skin/skinwidget.h"
+
+namespace norvalis {
+
+/// Base of the three phase screens: a frameless window owned by the main
+/// window (in front of it, minimised with it, no task-bar entry), in the
+/// screen colour, deleted once closed. Closing is safe from inside one of
+/// the screen's own handlers: deletion waits until the handler has returned.
+class PhaseScreen : public SkinWidget {
+    Q_OBJECT
+public:
+    explicit PhaseScreen(QWidget *owner);
+
+protected:
+    /// Called each time the screen becomes the active window.
+    virtual void activated() {}
+    bool event(QEvent *event) override;
+};
+
+} // namespace norvalis

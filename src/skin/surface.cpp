@@ -1,0 +1,122 @@
+#include "skin/surface.h"
+
+#include <QFontMetrics>
+#include <QPainter>
+#include <QWidget>
+
+namespace norvalis {
+
+namespace {
+
+// Point sizes map to pixels at 96 dots per inch, as on the screens the
+// program's layouts were measured for.
+constexpr int DotsPerMeterAt96Dpi = 3780;
+
+QImage makeImage(QSize size, qreal ratio, QColor fill)
+{
+    QImage image((QSizeF(size) * ratio).toSize(), QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(ratio);
+    image.setDotsPerMeterX(qRound(DotsPerMeterAt96Dpi * ratio));
+    image.setDotsPerMeterY(qRound(DotsPerMeterAt96Dpi * ratio));
+    image.fill(fill);
+    return image;
+}
+
+int alignmentFlags(TextAlign align)
+{
+    switch (align) {
+    case TextAlign::TopLeft:
+        return Qt::AlignLeft | Qt::AlignTop | Qt::TextShowMnemonic;
+    case TextAlign::CentredTop:
+        return Qt::AlignHCenter | Qt::AlignTop | Qt::TextShowMnemonic;
+    case TextAlign::CentredSingleLine:
+        return Qt::AlignCenter | Qt::TextSingleLine | Qt::TextShowMnemonic;
+    }
+    return 0;
+}
+
+} // namespace
+
+Surface::Surface(QWidget *widget, QColor background)
+    : m_widget(widget)
+    , m_background(background)
+{
+    resize(widget ? widget->size() : QSize());
+}
+
+void Surface::resize(QSize size)
+{
+    const qreal ratio = m_widget ? m_widget->devicePixelRatioF() : 1.0;
+    if (size == this->size() && !m_image.isNull() && ratio == m_image.devicePixelRatio())
+        return;
+    const auto grow = [&](const QImage &old) {
+        QImage image = makeImage(size.expandedTo(QSize(1, 1)), ratio, m_background);
+        if (!old.isNull()) {
+            QPainter painter(&image);
+            painter.drawImage(QPoint(0, 0), old);
+        }
+        return image;
+    };
+    m_image = grow(m_image);
+    m_screen = grow(m_screen);
+}
+
+void Surface::clear()
+{
+    target().fill(m_background);
+    changed();
+}
+
+void Surface::show()
+{
+    m_screen = m_image.copy();
+    if (m_widget)
+        m_widget->update();
+}
+
+void Surface::copy(const QImage &source, const QRect &from, QPoint to)
+{
+    QPainter painter(&target());
+    painter.setCompositionMode(QPainter::CompositionMode_Source);
+    painter.drawImage(QRect(to, from.size()), source, from);
+    changed();
+}
+
+void Surface::print(QPoint topLeft, const QString &text, const QFont &font, QColor colour)
+{
+    QPainter painter(&target());
+    painter.setFont(font);
+    painter.setPen(colour);
+    const QFontMetrics metrics(font, &target());
+    painter.drawText(topLeft + QPoint(0, metrics.ascent()), text);
+    changed();
+}
+
+void Surface::drawText(const QRect &rect, const QString &text, const QFont &font, QColor colour, TextAlign align)
+{
+    QPainter painter(&target());
+    painter.setFont(font);
+    painter.setPen(colour);
+    painter.drawText(rect, alignmentFlags(align), text);
+    changed();
+}
+
+QSize Surface::textExtent(const QString &text, const QFont &font) const
+{
+    const QFontMetrics metrics(font, &m_image);
+    return {metrics.horizontalAdvance(text), metrics.height()};
+}
+
+void Surface::paint(QPainter &painter, const QRect &exposed) const
+{
+    painter.drawImage(exposed, m_screen, QRectF(QPointF(exposed.topLeft()) * m_screen.devicePixelRatio(),
+                                                QSizeF(exposed.size()) * m_screen.devicePixelRatio()));
+}
+
+void Surface::changed()
+{
+    if (!m_persistent && m_widget)
+        m_widget->update();
+}
+
+} // namespace norvalis

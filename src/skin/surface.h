@@ -1,0 +1,76 @@
+#pragma once
+
+#include <QColor>
+#include <QFont>
+#include <QImage>
+#include <QPoint>
+#include <QRect>
+#include <QSize>
+#include <QString>
+
+class QPainter;
+class QWidget;
+
+namespace norvalis {
+
+/// How text is placed in a rectangle.
+enum class TextAlign {
+    TopLeft,            ///< from the rectangle's top-left corner
+    CentredTop,         ///< centred horizontally, at the top; a doubled "&" shows as one
+    CentredSingleLine,  ///< centred both ways on one line
+};
+
+/// The drawing surface of a screen or of a picture-like control.
+///
+/// It keeps two images: the persistent image, from which the widget is
+/// repainted once it has been shown, and the screen image, which is what the
+/// widget shows now. While persistence is on, drawing goes into the persistent
+/// image and appears with show(); while it is off, drawing goes straight to
+/// the screen image and is replaced by the persistent image at the next show().
+/// Unlike a plain window system surface, a transient drawing is not lost when
+/// the window is merely covered and uncovered: the screen image survives.
+class Surface {
+public:
+    Surface(QWidget *widget, QColor background);
+
+    QColor background() const { return m_background; }
+    void setBackground(QColor colour) { m_background = colour; }
+
+    void setPersistent(bool on) { m_persistent = on; }
+    bool isPersistent() const { return m_persistent; }
+
+    /// Fills the current target with the background colour.
+    void clear();
+    /// Puts the persistent image on the screen.
+    void show();
+
+    /// Same-size copy of `from` in `source` to `to`, clipped at this surface.
+    void copy(const QImage &source, const QRect &from, QPoint to);
+    /// Text with its top-left corner at `topLeft`, on a transparent background.
+    void print(QPoint topLeft, const QString &text, const QFont &font, QColor colour);
+    /// Text placed in `rect` as `align` says, on a transparent background.
+    void drawText(const QRect &rect, const QString &text, const QFont &font, QColor colour, TextAlign align);
+    /// Width and height of a text in a font, in pixels.
+    QSize textExtent(const QString &text, const QFont &font) const;
+
+    /// Follows a change of the widget's size; new areas show the background.
+    void resize(QSize size);
+    QSize size() const { return m_screen.size() / m_screen.devicePixelRatio(); }
+
+    /// What the widget shows; paint events draw this.
+    const QImage &screenImage() const { return m_screen; }
+    const QImage &persistentImage() const { return m_image; }
+    void paint(QPainter &painter, const QRect &exposed) const;
+
+private:
+    QImage &target() { return m_persistent ? m_image : m_screen; }
+    void changed();
+
+    QWidget *m_widget;
+    QColor m_background;
+    bool m_persistent = false;
+    QImage m_image;
+    QImage m_screen;
+};
+
+} // namespace norvalis

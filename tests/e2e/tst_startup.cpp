@@ -1,0 +1,80 @@
+#include "e2e.h"
+
+#include <QTest>
+
+using namespace norvalis::e2e;
+
+namespace {
+const QString Caption = QStringLiteral("Norvalis Spoken Numbers");
+constexpr QRgb ScreenColour = 0xffc5d6ed; // RGB(197, 214, 237)
+} // namespace
+
+/// The real program on screens of several sizes, judged by what the display shows.
+class TestStartup : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase()
+    {
+        if (!toolsAvailable())
+            QSKIP("Xvfb, xdotool or import is missing");
+    }
+
+    void windowFitsTheScreen_data()
+    {
+        QTest::addColumn<QSize>("screen");
+        QTest::addColumn<QRect>("window");
+        QTest::newRow("1280x1024 centred") << QSize(1280, 1024) << QRect(0, 112, 1280, 800);
+        QTest::newRow("1024x768 fills the screen") << QSize(1024, 768) << QRect(0, 0, 1024, 768);
+        QTest::newRow("800x768 fills the screen") << QSize(800, 768) << QRect(0, 0, 800, 768);
+    }
+    void windowFitsTheScreen()
+    {
+        QFETCH(QSize, screen);
+        QFETCH(QRect, window);
+        VirtualDisplay display(screen);
+        QVERIFY(display.isRunning());
+        Program program(display);
+        QVERIFY(program.waitForWindow(Caption).has_value());
+
+        QRect found;
+        QVERIFY(program.waitFor([&] {
+            for (const auto &w : display.visibleWindows(Caption))
+                if (w.second.width() > 100)
+                    found = w.second;
+            return found == window;
+        }));
+        QCOMPARE(found, window);
+
+        // The window itself must be on the screen: its colour inside, nothing of it outside.
+        const QImage shot = display.screenshot();
+        QCOMPARE(shot.size(), screen);
+        QCOMPARE(shot.pixel(window.center()), ScreenColour);
+        if (window.top() > 0)
+            QVERIFY(shot.pixel(window.center().x(), window.top() - 1) != ScreenColour);
+    }
+
+    void smallScreenShowsTheMessageAndEnds()
+    {
+        VirtualDisplay display(QSize(1280, 720));
+        QVERIFY(display.isRunning());
+        Program program(display);
+        const auto box = program.waitForWindow(Caption);
+        QVERIFY(box.has_value());
+
+        const auto windows = display.visibleWindows(Caption);
+        QCOMPARE(windows.size(), 1);
+        QVERIFY2(windows.first().second.width() < 800, "only the message box shows, never the main window");
+        const QImage shot = display.screenshot();
+        QVERIFY(shot.pixel(640, 360) != ScreenColour || windows.first().second.contains(640, 360));
+
+        display.run(QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QStringLiteral("--sync"), QStringLiteral("0"), QStringLiteral("0")});
+        display.run(QStringLiteral("xdotool"), {QStringLiteral("windowactivate"), QStringLiteral("--sync"), *box});
+        display.run(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("--window"), *box, QStringLiteral("Return")});
+        QVERIFY(program.process().waitForFinished(20000));
+        QVERIFY(program.process().exitCode() != 0);
+        QVERIFY(display.visibleWindows(Caption).isEmpty());
+    }
+};
+
+QTEST_GUILESS_MAIN(TestStartup)
+#include "tst_startup.moc"

@@ -1,0 +1,162 @@
+#include "e2e.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <functional>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace norvalis::e2e {
+
+bool toolsAvailable()
+{
+    for (const char *tool : {"Xvfb", "xdotool", "import"})
+        if (QStandardPaths::findExecutable(QLatin1String(tool)).isEmpty())
+            return false;
+    return true;
+}
+
+VirtualDisplay::VirtualDisplay(QSize screen)
+{
+    // Xvfb picks a free display number itself and writes it to the descriptor we give it.
+    int fds[2];
+    if (pipe(fds) != 0)
+        return;
+    fcntl(fds[0], F_SETFD, FD_CLOEXEC);
+    m_server.setProgram(QStringLiteral("Xvfb"));
+    m_server.setArguments({QStringLiteral("-displayfd"), QString::number(fds[1]), QStringLiteral("-screen"),
+                           QStringLiteral("0"),
+                           QStringLiteral("%1x%2x24").arg(screen.width()).arg(screen.height()),
+                           QStringLiteral("-nolisten"), QStringLiteral("tcp")});
+    m_server.setStandardOutputFile(QProcess::nullDevice());
+    m_server.setStandardErrorFile(QProcess::nullDevice());
+    m_server.start();
+    ::close(fds[1]);
+    if (!m_server.waitForStarted()) {
+        ::close(fds[0]);
+        return;
+    }
+    QByteArray number;
+    char c;
+    while (::read(fds[0], &c, 1) == 1 && c != '\n')
+        number += c;
+    ::close(fds[0]);
+    if (!number.isEmpty())
+        m_name = QLatin1Char(':') + QString::fromLatin1(number);
+}
+
+VirtualDisplay::~VirtualDisplay()
+{
+    if (m_server.state() != QProcess::NotRunning) {
+        m_server.terminate();
+        if (!m_server.waitForFinished(5000))
+            m_server.kill();
+        m_server.waitForFinished(5000);
+    }
+}
+
+QString VirtualDisplay::run(const QString &program, const QStringList &arguments, int *exitCode) const
+{
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("DISPLAY"), m_name);
+    p.setProcessEnvironment(env);
+    p.start(program, arguments);
+    p.waitForFinished(30000);
+    if (exitCode)
+        *exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+    return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
+}
+
+QList<QPair<QString, QRect>> VirtualDisplay::visibleWindows(const QString &name) const
+{
+    QList<QPair<QString, QRect>> windows;
+    const QString ids = run(QStringLiteral("xdotool"),
+                            {QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--name"),
+                             QLatin1Char('^') + name + QLatin1Char('$')});
+    for (const QString &id : ids.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+        const QString shell =
+            run(QStringLiteral("xdotool"), {QStringLiteral("getwindowgeometry"), QStringLiteral("--shell"), id});
+        QRect rect;
+        for (const QString &line : shell.split(QLatin1Char('\n'))) {
+            const QString key = line.section(QLatin1Char('='), 0, 0);
+            const int value = line.section(QLatin1Char('='), 1).toInt();
+            if (key == QLatin1String("X"))
+                rect.moveLeft(value);
+            else if (key == QLatin1String("Y"))
+                rect.moveTop(value);
+            else if (key == QLatin1String("WIDTH"))
+                rect.setWidth(value);
+            else if (key == QLatin1String("HEIGHT"))
+                rect.setHeight(value);
+        }
+        windows.append({id, rect});
+    }
+    return windows;
+}
+
+QImage VirtualDisplay::screenshot() const
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("screen.png"));
+    run(QStringLiteral("import"), {QStringLiteral("-window"), QStringLiteral("root"), file});
+    return QImage(file);
+}
+
+Program::Program(const VirtualDisplay &display)
+    : m_display(display)
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("DISPLAY"), display.name());
+    env.remove(QStringLiteral("QT_QPA_PLATFORM"));
+    m_process.setProcessEnvironment(env);
+    m_process.setProcessChannelMode(QProcess::ForwardedChannels);
+    m_process.start(QStringLiteral(NORVALIS_PROGRAM), {});
+}
+
+Program::~Program()
+{
+    if (m_process.state() != QProcess::NotRunning) {
+        m_process.terminate();
+        if (!m_process.waitForFinished(10000))
+            m_process.kill();
+        m_process.waitForFinished(5000);
+    }
+}
+
+std::optional<QString> Program::waitForWindow(const QString &name, int timeoutMs)
+{
+    QString found;
+    pollUntil(
+        [&] {
+            const auto windows = m_display.visibleWindows(name);
+            for (const auto &w : windows)
+                if (w.second.width() > 1 && w.second.height() > 1)
+                    found = w.first;
+            return !found.isEmpty();
+        },
+        timeoutMs);
+    if (found.isEmpty())
+        return std::nullopt;
+    return found;
+}
+
+bool Program::pollUntil(const std::function<bool()> &predicate, int timeoutMs)
+{
+    // Waiting on another process: poll its windows until they show up, with a
+    // deadline only as a safety net against a program that never gets there.
+    QDeadlineTimer deadline(timeoutMs);
+    while (!deadline.hasExpired()) {
+        if (predicate())
+            return true;
+        m_process.waitForFinished(50);
+    }
+    return predicate();
+}
+
+} // namespace norvalis::e2e

@@ -1,0 +1,62 @@
+#pragma once
+
+#include <QImage>
+#include <QProcess>
+#include <QRect>
+#include <QSize>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <optional>
+
+/// End-to-end fixtures: a virtual X display of a chosen size and the real
+/// program started on it exactly as a user starts it.
+namespace norvalis::e2e {
+
+/// True when the tools the end-to-end tests drive (Xvfb, xdotool, import) are there.
+bool toolsAvailable();
+
+/// An Xvfb server of its own, on a free display number, stopped on destruction.
+class VirtualDisplay {
+public:
+    explicit VirtualDisplay(QSize screen);
+    ~VirtualDisplay();
+    bool isRunning() const { return !m_name.isEmpty(); }
+    QString name() const { return m_name; }
+
+    /// Runs a command (xdotool, import, ...) against this display; its standard output.
+    QString run(const QString &program, const QStringList &arguments, int *exitCode = nullptr) const;
+    /// Visible top-level windows whose name matches, with their geometry.
+    QList<QPair<QString, QRect>> visibleWindows(const QString &name) const;
+    /// The whole screen, as a user would see it.
+    QImage screenshot() const;
+
+private:
+    QProcess m_server;
+    QString m_name;
+};
+
+/// The program under test on a virtual display.
+class Program {
+public:
+    explicit Program(const VirtualDisplay &display);
+    ~Program();
+    QProcess &process() { return m_process; }
+    /// Waits, up to a generous limit, until a visible window with the name exists; its id.
+    std::optional<QString> waitForWindow(const QString &name, int timeoutMs = 20000);
+    /// Waits for a condition to become true, polling the display; false after the limit.
+    template <typename Predicate> bool waitFor(Predicate predicate, int timeoutMs = 20000);
+
+private:
+    bool pollUntil(const std::function<bool()> &predicate, int timeoutMs);
+    const VirtualDisplay &m_display;
+    QProcess m_process;
+};
+
+template <typename Predicate> bool Program::waitFor(Predicate predicate, int timeoutMs)
+{
+    return pollUntil(std::function<bool()>(predicate), timeoutMs);
+}
+
+} // namespace norvalis::e2e

@@ -1,0 +1,80 @@
+#include "core/placement.h"
+#include "core/rounding.h"
+
+#include <QTest>
+
+using namespace norvalis;
+
+/// Where the windows go: the screen-height rule, centring on the work area and phase screens.
+class TestPlacement : public QObject {
+    Q_OBJECT
+private slots:
+    void roundingSendsHalvesToTheEvenNeighbour_data()
+    {
+        QTest::addColumn<double>("value");
+        QTest::addColumn<int>("rounded");
+        QTest::newRow("18.5") << 18.5 << 18;
+        QTest::newRow("19.5") << 19.5 << 20;
+        QTest::newRow("-0.5") << -0.5 << 0;
+        QTest::newRow("123.4") << 123.4 << 123;
+        QTest::newRow("139.6") << 139.6 << 140;
+    }
+    void roundingSendsHalvesToTheEvenNeighbour()
+    {
+        QFETCH(double, value);
+        QFETCH(int, rounded);
+        QCOMPARE(roundHalfEven(value), rounded);
+    }
+
+    void mainWindowFollowsTheScreenHeight_data()
+    {
+        QTest::addColumn<QSize>("screen");
+        QTest::addColumn<bool>("starts");
+        QTest::addColumn<QSize>("window");
+        QTest::newRow("1280x1024") << QSize(1280, 1024) << true << QSize(1280, 800);
+        QTest::newRow("1280x800") << QSize(1280, 800) << true << QSize(1280, 800);
+        QTest::newRow("1280x799") << QSize(1280, 799) << true << QSize(1280, 799);
+        QTest::newRow("1024x768") << QSize(1024, 768) << true << QSize(1024, 768);
+        QTest::newRow("800x768 width not tested") << QSize(800, 768) << true << QSize(800, 768);
+        QTest::newRow("1366x767") << QSize(1366, 767) << false << QSize();
+        QTest::newRow("1280x720") << QSize(1280, 720) << false << QSize();
+    }
+    void mainWindowFollowsTheScreenHeight()
+    {
+        QFETCH(QSize, screen);
+        QFETCH(bool, starts);
+        QFETCH(QSize, window);
+        const auto rect = placement::mainWindowRect(screen);
+        QCOMPARE(rect.has_value(), starts);
+        if (starts)
+            QCOMPARE(*rect, QRect(QPoint(0, 0), window));
+    }
+
+    void centringOnTheWorkArea_data()
+    {
+        QTest::addColumn<QSize>("window");
+        QTest::addColumn<QRect>("workArea");
+        QTest::addColumn<QPoint>("position");
+        QTest::newRow("1280x800 on 1280x1024") << QSize(1280, 800) << QRect(0, 0, 1280, 1024) << QPoint(0, 112);
+        QTest::newRow("below a top panel") << QSize(1280, 800) << QRect(0, 30, 1920, 1050) << QPoint(320, 155);
+        QTest::newRow("half goes to even") << QSize(1280, 800) << QRect(0, 0, 1281, 803) << QPoint(0, 2);
+        QTest::newRow("larger than the work area") << QSize(1280, 800) << QRect(0, 0, 1024, 740) << QPoint(0, 0);
+        QTest::newRow("work area off the origin") << QSize(800, 600) << QRect(100, 50, 1000, 700) << QPoint(200, 100);
+    }
+    void centringOnTheWorkArea()
+    {
+        QFETCH(QSize, window);
+        QFETCH(QRect, workArea);
+        QFETCH(QPoint, position);
+        QCOMPARE(placement::centredPosition(window, workArea), position);
+    }
+
+    void phaseScreenLeavesTheTopBand()
+    {
+        QCOMPARE(placement::phaseScreenRect(QRect(0, 112, 1280, 800)), QRect(0, 137, 1280, 775));
+        QCOMPARE(placement::phaseScreenRect(QRect(0, 0, 1024, 768)), QRect(0, 25, 1024, 743));
+    }
+};
+
+QTEST_APPLESS_MAIN(TestPlacement)
+#include "tst_placement.moc"

@@ -1,0 +1,207 @@
+#include "core/questionstore.h"
+#include "screens/main/backdrop.h"
+#include "screens/main/mainwindow.h"
+#include "screens/main/settingspanel.h"
+#include "skin/fonts.h"
+#include "skin/phasescreen.h"
+
+#include <QAbstractButton>
+#include <QComboBox>
+#include <QPushButton>
+#include <QScreen>
+#include <QSignalSpy>
+#include <QTest>
+
+using namespace norvalis;
+
+/// A whole run clicked through, phase by phase, on the real main window.
+class TestPhaseFlow : public QObject {
+    Q_OBJECT
+
+    static QAbstractButton *button(QWidget *screen, const char *name)
+    {
+        auto *b = screen ? screen->findChild<QAbstractButton *>(QLatin1String(name)) : nullptr;
+        if (!b)
+            qWarning("no button %s", name);
+        return b;
+    }
+    static void click(QWidget *screen, const char *name)
+    {
+        QAbstractButton *b = button(screen, name);
+        QVERIFY(b);
+        QTest::mouseClick(b, Qt::LeftButton, {}, b->rect().center());
+    }
+    // Lets the closed screens go: they are deleted once their handlers have returned.
+    static void settle() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
+
+    std::unique_ptr<MainWindow> window;
+
+private slots:
+    void initTestCase() { fonts::registerBundledFonts(); }
+    void init()
+    {
+        window = std::make_unique<MainWindow>(QRect(0, 112, 1280, 800));
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+    }
+    void cleanup()
+    {
+        window.reset();
+        settle();
+    }
+
+    void wholeRunThroughEveryPhase()
+    {
+        QCOMPARE(window->phaseScreen(), nullptr);
+        QVERIFY(window->settingsPanel()->isVisible());
+
+        click(window->settingsPanel(), "btnStart");
+        PhaseScreen *presentation = window->phaseScreen();
+        QVERIFY(presentation);
+        QCOMPARE(presentation->objectName(), QStringLiteral("frmFlashNumbers_Mem"));
+        QCOMPARE(presentation->geometry(), QRect(0, 137, 1280, 775));
+        QVERIFY(window->state().runActive);
+        QVERIFY(!window->settingsPanel()->isVisible());
+        QCOMPARE(presentation->parentWidget(), window.get());
+        QVERIFY(presentation->windowFlags() & Qt::FramelessWindowHint);
+        QVERIFY((presentation->windowFlags() & Qt::WindowType_Mask) == Qt::Tool); // no task-bar entry
+
+        QPointer<QWidget> closed = presentation;
+        click(presentation, "btnFinish");
+        settle();
+        QVERIFY(closed.isNull());
+        PhaseScreen *recall = window->phaseScreen();
+        QVERIFY(recall);
+        QCOMPARE(recall->objectName(), QStringLiteral("frmFlashNumbers_Rec"));
+        QCOMPARE(recall->geometry(), QRect(0, 137, 1280, 775));
+
+        closed = recall;
+        click(recall, "btnFinish");
+        settle();
+        QVERIFY(closed.isNull());
+        PhaseScreen *results = window->phaseScreen();
+        QVERIFY(results);
+        QCOMPARE(results->objectName(), QStringLiteral("frmFlashNumbers_Fin"));
+        QVERIFY(window->state().runActive);
+
+        closed = results;
+        click(results, "btnFinish");
+        settle();
+        QVERIFY(closed.isNull());
+        QCOMPARE(window->phaseScreen(), nullptr);
+        QVERIFY(!window->state().runActive);
+        QVERIFY(window->settingsPanel()->isVisible());
+        QCOMPARE(window->findChildren<PhaseScreen *>().size(), 0);
+    }
+
+    void backAbandonsTheRunAndKeepsItsStore()
+    {
+        click(window->settingsPanel(), "btnStart");
+        const QDomDocument store = window->state().questionDoc;
+        QVERIFY(!questionstore::questionsElement(store).isNull());
+
+        click(window->phaseScreen(), "btnBack");
+        settle();
+        QCOMPARE(window->phaseScreen(), nullptr);
+        QCOMPARE(window->findChildren<PhaseScreen *>().size(), 0); // no recall screen opened
+        QVERIFY(!window->state().runActive);
+        QVERIFY(window->settingsPanel()->isVisible());
+        QCOMPARE(window->state().questionDoc, store);
+
+        click(window->settingsPanel(), "btnStart");
+        QVERIFY(window->state().questionDoc != store);
+    }
+
+    void startCapturesTheSettingsAndBuildsTheStore()
+    {
+        SettingsPanel *panel = window->settingsPanel();
+        panel->digitsList()->setCurrentIndex(panel->digitsList()->findText("4"));
+        panel->durationList()->setCurrentIndex(panel->durationList()->findText("0.3"));
+        click(panel, "btnStart");
+        const RunState &state = window->state();
+        QCOMPARE(state.questionCount, 40);
+        QCOMPARE(state.digitCount, 4);
+        QCOMPARE(state.recallTimeLimit, 480.0f);
+        QCOMPARE(state.flashSeconds, 0.3f);
+        const QDomElement questions = questionstore::questionsElement(state.questionDoc);
+        QVERIFY(!questionstore::question(questions, 40).isNull());
+        QVERIFY(questionstore::question(questions, 41).isNull());
+    }
+
+    void backdropCentresTheWindowAndCarriesThePhaseScreen()
+    {
+        window->move(10, 20);
+        click(window->settingsPanel(), "btnStart");
+        window->toggleBackdrop();
+        QVERIFY(window->backdropShown());
+        QVERIFY(window->backdrop()->isVisible());
+        QCOMPARE(window->backdrop()->geometry(), window->screen()->geometry());
+        QCOMPARE(window->pos(), QPoint(0, 112)); // centred on the 1280 x 1024 work area
+        QCOMPARE(window->phaseScreen()->geometry(), QRect(0, 137, 1280, 775));
+
+        window->toggleBackdrop();
+        QVERIFY(!window->backdropShown());
+        QVERIFY(!window->backdrop()->isVisible());
+    }
+
+    void activatingTheBackdropHandsTheFocusBack()
+    {
+        window->toggleBackdrop();
+        QSignalSpy spy(window->backdrop(), &Backdrop::activated);
+        window->backdrop()->activateWindow();
+        QTRY_COMPARE(QGuiApplication::focusWindow(), window->windowHandle());
+
+        click(window->settingsPanel(), "btnStart");
+        window->backdrop()->activateWindow();
+        QTRY_COMPARE(QGuiApplication::focusWindow(), window->phaseScreen()->windowHandle());
+        QVERIFY(spy.count() >= 1);
+    }
+
+    void minimisingHidesTheBackdropButKeepsTheFlag()
+    {
+        window->toggleBackdrop();
+        window->showMinimized();
+        QTRY_VERIFY(!window->backdrop()->isVisible());
+        QVERIFY(window->backdropShown());
+        window->showNormal();
+        QVERIFY(!window->backdrop()->isVisible());
+        window->toggleBackdrop(); // only clears the flag
+        QVERIFY(!window->backdropShown());
+        window->toggleBackdrop();
+        QVERIFY(window->backdrop()->isVisible());
+    }
+
+    void closingTheMainWindowClosesEverything()
+    {
+        window->toggleBackdrop();
+        click(window->settingsPanel(), "btnStart");
+        QPointer<QWidget> screen = window->phaseScreen();
+        window->close();
+        settle();
+        QVERIFY(screen.isNull());
+        QVERIFY(!window->backdrop()->isVisible());
+        QVERIFY(!window->isVisible());
+    }
+
+    void backdropGradientHasItsCornerColours_data()
+    {
+        QTest::addColumn<QPointF>("point");
+        QTest::addColumn<QColor>("colour");
+        QTest::newRow("top left") << QPointF(0, 0) << QColor(80, 0, 0);
+        QTest::newRow("top right") << QPointF(1000, 0) << QColor(0, 80, 0);
+        QTest::newRow("bottom right") << QPointF(1000, 500) << QColor(0, 0, 80);
+        QTest::newRow("bottom left") << QPointF(0, 500) << QColor(40, 40, 0);
+        QTest::newRow("centre on the diagonal") << QPointF(500, 250) << QColor(40, 0, 40);
+        QTest::newRow("middle of the top") << QPointF(500, 0) << QColor(40, 40, 0);
+        QTest::newRow("middle of the left") << QPointF(0, 250) << QColor(60, 20, 0);
+    }
+    void backdropGradientHasItsCornerColours()
+    {
+        QFETCH(QPointF, point);
+        QFETCH(QColor, colour);
+        QCOMPARE(backdropColourAt(point.x(), point.y(), 1000, 500), colour);
+    }
+};
+
+QTEST_MAIN(TestPhaseFlow)
+#include "tst_phaseflow.moc"
