@@ -1,0 +1,29 @@
+#include "art.h"
+
+namespace norvalis::art {
+
+RegionPainter::RegionPainter(QImage &atlas, const QRect &region, bool antialiased)
+    : QPainter(&atlas)
+{
+    setRenderHint(QPainter::Antialiasing, antialiased);
+    setClipRect(region);
+    translate(region.topLeft());
+}
+
+void fillProfile(QImage &atlas, const QRect &region, Qt::Orientation along,
+                 std::initializer_list<Band> bands)
+{
+    RegionPainter p(atlas, region, false);
+    const int extent = along == Qt::Vertical ? region.height() : region.width();
+    int at = 0;
+    for (auto it = bands.begin(); it != bands.end(); ++it) {
+        const int count = std::next(it) == bands.end() ? extent - at : it->count;
+        if (along == Qt::Vertical)
+            p.fillRect(QRect(0, at, region.width(), count), it->colour);
+        else
+            p.fillRect(QRect(at, 0, count, region.height()), it->colour);
+        at += count;
+    }
+}
+
+} // namespace norvalis::art
