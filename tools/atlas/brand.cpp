@@ -6,7 +6,6 @@
 #include <QLinearGradient>
 #include <QPainterPath>
 #include <QRadialGradient>
-#include <QtMath>
 
 namespace norvalis::art {
 
@@ -126,7 +125,7 @@ void drawEmblem(QPainter &p, const QRectF &box)
         p.restore();
     }
 
-    // The core: a white disc ringed in navy with the monogram's spark.
+    // The core: a white disc ringed in navy, at larger sizes with a spark in it.
     const qreal core = outer * 0.34;
     QRadialGradient disc(QPointF(-core * 0.3, -core * 0.35), core * 1.4);
     disc.setColorAt(0, QColor(255, 255, 255));
