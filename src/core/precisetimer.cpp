@@ -1,0 +1,51 @@
+#include "core/precisetimer.h"
+
+namespace norvalis {
+
+using namespace std::chrono;
+
+PreciseTimer::PreciseTimer(const MonotonicClock &clock, std::function<void()> onTimeout)
+    : m_clock(clock)
+    , m_onTimeout(std::move(onTimeout))
+{
+    m_timer.setSingleShot(true);
+    m_timer.setTimerType(Qt::PreciseTimer);
+    QObject::connect(&m_timer, &QTimer::timeout, &m_timer, [this] { expired(); });
+}
+
+void PreciseTimer::arm(nanoseconds due)
+{
+    m_due = due;
+    m_armed = true;
+    const nanoseconds wake = due - Lead - m_clock.now();
+    m_timer.start(std::max(duration_cast<milliseconds>(wake), milliseconds(0)));
+}
+
+void PreciseTimer::stop()
+{
+    m_armed = false;
+    m_timer.stop();
+}
+
+void PreciseTimer::expired()
+{
+    if (!m_armed)
+        return;
+    // Woken ahead on purpose (see the class comment), or early by the event
+    // loop's rounding: wait out the remainder on the clock, never fire early.
+    if (m_due - m_clock.now() > Lead * 2) {
+        arm(m_due);
+        return;
+    }
+    while (m_clock.now() < m_due) {
+    }
+    m_armed = false;
+    m_onTimeout(); // may re-arm or stop this timer: touch nothing afterwards
+}
+
+std::unique_ptr<DeadlineTimer> PreciseTimerFactory::create(std::function<void()> onTimeout)
+{
+    return std::make_unique<PreciseTimer>(m_clock, std::move(onTimeout));
+}
+
+} // namespace norvalis

@@ -1,0 +1,125 @@
+#include "screens/presentation/sequencer.h"
+
+#include "core/clock.h"
+#include "core/phasehost.h"
+#include "core/questionstore.h"
+#include "core/rounding.h"
+#include "core/runstate.h"
+#include "sound/sound.h"
+
+#include <array>
+
+namespace norvalis {
+
+using namespace std::chrono;
+
+QString spokenWord(const QString &question)
+{
+    static const std::array<const char *, 10> words = {"zero", "one", "two",   "three", "four",
+                                                       "five", "six", "seven", "eight", "nine"};
+    for (int digit = 0; digit < 10; ++digit)
+        if (question == QString::number(digit))
+            return QLatin1String(words[digit]);
+    return {};
+}
+
+PresentationSequencer::PresentationSequencer(const QDomElement &questions, RunState &state, PhaseHost &host,
+                                             Sound &sound, const MonotonicClock &clock,
+                                             DeadlineTimerFactory &timers, ShowNumber showNumber)
+    : m_questions(questions)
+    , m_state(state)
+    , m_host(host)
+    , m_sound(sound)
+    , m_clock(clock)
+    , m_showNumber(std::move(showNumber))
+    , m_timer(timers.create([this] { tick(); }))
+    , m_interval(roundHalfEven(static_cast<double>(state.flashSeconds) * 1000.0))
+    , m_spoken(state.isSpoken)
+    , m_silent(state.isSilent)
+{
+}
+
+nanoseconds PresentationSequencer::dueTime(int k) const
+{
+    return m_origin + (k - m_originIndex) * m_interval;
+}
+
+void PresentationSequencer::activate()
+{
+    if (m_stage != Stage::Loaded)
+        return;
+    m_stage = Stage::Running;
+    m_origin = m_clock.now() + FirstDelay;
+    m_originIndex = 1;
+    m_timer->arm(dueTime(1));
+}
+
+void PresentationSequencer::tick()
+{
+    if (m_stage != Stage::Running)
+        return;
+    const nanoseconds now = m_clock.now();
+    nanoseconds due = dueTime(m_index);
+
+    // A tick late by less than one interval keeps the schedule: this question
+    // simply stays up for less of its interval and the next one comes on time.
+    // A tick so late that the next due time has passed as well (the program was
+    // stalled for a whole interval or more) would otherwise flash the overdue
+    // questions one after another for no time at all, which to someone
+    // memorising them is the same as skipping them, and they are still scored.
+    // So this question is presented now, and the rest of the schedule moves
+    // back by the stall: every number gets its full interval, in order, and
+    // only the end of the presentation comes later.
+    if (now >= dueTime(m_index + 1)) {
+        m_origin = now;
+        m_originIndex = m_index;
+        due = now;
+    }
+
+    const QDomElement question = questionstore::question(m_questions, m_index);
+    if (question.isNull()) {
+        m_stage = Stage::Closed;
+        m_host.cevapEtabinaGec(); // closes the screen: touch nothing afterwards
+        return;
+    }
+    ++m_index;
+    m_timer->arm(dueTime(m_index));
+    present(question.attribute(QLatin1String(questionstore::QuestionAttribute)), due);
+}
+
+void PresentationSequencer::present(const QString &question, nanoseconds due)
+{
+    // The sound is asked for before the number is drawn: the player places its
+    // onset relative to `due`, and the sooner it hears of it, the less of the
+    // drawing's time can eat into its margin.
+    if (m_spoken) {
+        const QString word = spokenWord(question);
+        if (!word.isEmpty())
+            m_sound.playAt(word, due);
+        return;
+    }
+    if (!m_silent)
+        m_sound.playAt(QStringLiteral("beep"), due);
+    m_showNumber(question);
+}
+
+void PresentationSequencer::finish()
+{
+    if (m_stage == Stage::Closed)
+        return;
+    m_stage = Stage::Closed;
+    m_timer->stop();
+    m_host.cevapEtabinaGec(); // closes the screen: touch nothing afterwards
+}
+
+void PresentationSequencer::back()
+{
+    if (m_stage == Stage::Closed)
+        return;
+    m_stage = Stage::Closed;
+    m_timer->stop();
+    m_state.runActive = false;
+    m_host.temelYarismaEkraniCiz();
+}
+
+} // namespace norvalis

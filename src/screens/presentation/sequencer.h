@@ -1,0 +1,84 @@
+#pragma once
+
+#include "core/deadlinetimer.h"
+
+#include <QDomElement>
+#include <QString>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+
+namespace norvalis {
+
+class MonotonicClock;
+class PhaseHost;
+class Sound;
+struct RunState;
+
+/// The clip word for a question in "Spoken Numbers": "zero" .. "nine" for the
+/// texts "0" .. "9" exactly, and "" (nothing to play) for anything else.
+QString spokenWord(const QString &question);
+
+/// Paces the presentation of a run: question k is due 1000 ms + (k - 1) x T
+/// after the first activation, T being the chosen time per number; one more T
+/// after the last question the phase ends through the host's cevapEtabinaGec.
+///
+/// Each question is drawn (through the `showNumber` callback) with a beep in
+/// "Flash Numbers", drawn silently in "No Sound", or only spoken in "Spoken
+/// Numbers". All due times come from one absolute schedule on one monotonic
+/// clock, and a single deadline timer is re-armed to the next of them, so a
+/// tick that comes late does not push the ones after it.
+class PresentationSequencer {
+public:
+    using ShowNumber = std::function<void(const QString &)>;
+
+    enum class Stage { Loaded, Running, Closed };
+
+    /// The questions are the "FlashNumbers" element of the run's store; mode and
+    /// pace are read from `state` now.
+    PresentationSequencer(const QDomElement &questions, RunState &state, PhaseHost &host, Sound &sound,
+                          const MonotonicClock &clock, DeadlineTimerFactory &timers, ShowNumber showNumber);
+
+    /// The screen became active: the first call starts the schedule, later ones do nothing.
+    void activate();
+    /// "Finish": ends the phase now; nothing else is presented.
+    void finish();
+    /// "Back": abandons the run (run no longer active, main window repainted).
+    /// The caller closes the screen afterwards.
+    void back();
+
+    Stage stage() const { return m_stage; }
+    /// 1-based number of the next question to present.
+    int questionIndex() const { return m_index; }
+    /// Time per number, in milliseconds.
+    std::chrono::milliseconds interval() const { return m_interval; }
+    /// Due time of question k on the clock (k = count + 1 is the end of the phase).
+    std::chrono::nanoseconds dueTime(int k) const;
+
+    /// Delay from the first activation to the first question.
+    static constexpr std::chrono::milliseconds FirstDelay{1000};
+
+private:
+    void tick();
+    void present(const QString &question, std::chrono::nanoseconds due);
+
+    QDomElement m_questions;
+    RunState &m_state;
+    PhaseHost &m_host;
+    Sound &m_sound;
+    const MonotonicClock &m_clock;
+    ShowNumber m_showNumber;
+    std::unique_ptr<DeadlineTimer> m_timer;
+    std::chrono::milliseconds m_interval;
+    bool m_spoken;
+    bool m_silent;
+
+    Stage m_stage = Stage::Loaded;
+    int m_index = 1;
+    // The schedule: question k is due at m_origin + (k - m_originIndex) x T.
+    std::chrono::nanoseconds m_origin{};
+    int m_originIndex = 1;
+};
+
+} // namespace norvalis

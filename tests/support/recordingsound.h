@@ -1,0 +1,34 @@
+#pragma once
+
+#include "sound/sound.h"
+
+#include <QList>
+
+#include <chrono>
+#include <optional>
+
+namespace norvalis::testing {
+
+/// A Sound that plays nothing and remembers every call.
+class RecordingSound final : public Sound {
+public:
+    struct Call {
+        QString word;
+        std::optional<std::chrono::nanoseconds> due; ///< empty for play(), the due time for playAt()
+    };
+
+    void play(const QString &word) override { calls.append({word, std::nullopt}); }
+    void playAt(const QString &word, std::chrono::nanoseconds due) override { calls.append({word, due}); }
+
+    QStringList words() const
+    {
+        QStringList list;
+        for (const Call &c : calls)
+            list.append(c.word);
+        return list;
+    }
+
+    QList<Call> calls;
+};
+
+} // namespace norvalis::testing
