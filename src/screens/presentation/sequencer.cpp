@@ -122,4 +122,10 @@ void PresentationSequencer::back()
     m_host.temelYarismaEkraniCiz();
 }
 
+void PresentationSequencer::stop()
+{
+    m_stage = Stage::Closed;
+    m_timer->stop();
+}
+
 } // namespace norvalis

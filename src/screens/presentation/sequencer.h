@@ -47,6 +47,8 @@ public:
     /// "Back": abandons the run (run no longer active, main window repainted).
     /// The caller closes the screen afterwards.
     void back();
+    /// The screen is going away some other way: stop without calling anyone.
+    void stop();
 
     Stage stage() const { return m_stage; }
     /// 1-based number of the next question to present.
