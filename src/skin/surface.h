@@ -13,6 +13,13 @@ class QWidget;
 
 namespace norvalis {
 
+/// A rectangle given by its edges, the right and bottom ones exclusive, as
+/// the layouts of the screens give them (left, top, right, bottom).
+constexpr QRect rectFromEdges(int left, int top, int right, int bottom)
+{
+    return QRect(QPoint(left, top), QPoint(right - 1, bottom - 1));
+}
+
 /// How text is placed in a rectangle.
 enum class TextAlign {
     TopLeft,            ///< from the rectangle's top-left corner

@@ -1,3 +1,5 @@
+#include "mouse.h"
+
 #include "core/questionstore.h"
 #include "screens/main/backdrop.h"
 #include "screens/main/mainwindow.h"
@@ -5,7 +7,6 @@
 #include "skin/fonts.h"
 #include "skin/phasescreen.h"
 
-#include <QAbstractButton>
 #include <QComboBox>
 #include <QPushButton>
 #include <QScreen>
@@ -18,18 +19,13 @@ using namespace norvalis;
 class TestPhaseFlow : public QObject {
     Q_OBJECT
 
-    static QAbstractButton *button(QWidget *screen, const char *name)
-    {
-        auto *b = screen ? screen->findChild<QAbstractButton *>(QLatin1String(name)) : nullptr;
-        if (!b)
-            qWarning("no button %s", name);
-        return b;
-    }
+    // Clicks a button of a screen as a user does: the pointer comes in, then presses and releases.
     static void click(QWidget *screen, const char *name)
     {
-        QAbstractButton *b = button(screen, name);
-        QVERIFY(b);
-        QTest::mouseClick(b, Qt::LeftButton, {}, b->rect().center());
+        QWidget *b = screen ? screen->findChild<QWidget *>(QLatin1String(name)) : nullptr;
+        QVERIFY2(b, name);
+        QVERIFY(QTest::qWaitForWindowExposed(b->window()));
+        testing::clickWidget(b);
     }
     // Lets the closed screens go: they are deleted once their handlers have returned.
     static void settle() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }

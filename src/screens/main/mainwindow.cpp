@@ -3,6 +3,8 @@
 #include "core/placement.h"
 #include "core/questionstore.h"
 #include "screens/main/backdrop.h"
+#include "screens/main/controlstrip.h"
+#include "screens/main/mainlook.h"
 #include "screens/main/settingslayout.h"
 #include "screens/main/settingspanel.h"
 #include "screens/presentation/presentationscreen.h"
@@ -10,9 +12,11 @@
 #include "screens/results/resultsscreen.h"
 #include "skin/colours.h"
 #include "skin/fonts.h"
+#include "skin/framepainter.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QLabel>
 #include <QScreen>
 
 namespace norvalis {
@@ -20,11 +24,34 @@ namespace norvalis {
 MainWindow::MainWindow(const QRect &geometry)
     : SkinWidget(colours::ScreenBackground, nullptr, Qt::Window | Qt::FramelessWindowHint)
     , m_panel(new SettingsPanel(m_state, this))
+    , m_strip(new ControlStrip(m_atlas.image(), this))
+    , m_address(new QLabel(QLatin1String(MakerAddress), this))
+    , m_addressShadow(new QLabel(QLatin1String(MakerAddress), this))
 {
     setObjectName(QStringLiteral("frmMain"));
     setWindowTitle(QStringLiteral("Norvalis Spoken Numbers"));
     setFont(fonts::tahoma(8.25));
     setGeometry(geometry);
+
+    QFont addressFont = fonts::tahoma(9);
+    addressFont.setUnderline(true);
+    const std::pair<QLabel *, QColor> labels[] = {{m_addressShadow, QColor(207, 207, 207)}, {m_address, Qt::black}};
+    for (auto [label, colour] : labels) {
+        label->setFont(addressFont);
+        QPalette pal = label->palette();
+        pal.setColor(QPalette::WindowText, colour);
+        label->setPalette(pal);
+        label->adjustSize();
+    }
+    m_addressShadow->setAttribute(Qt::WA_TransparentForMouseEvents);
+    m_address->setCursor(Qt::PointingHandCursor);
+    m_address->setObjectName(QStringLiteral("lbKucukURL"));
+    m_addressShadow->setObjectName(QStringLiteral("lbKucukURLGolge"));
+
+    m_strip->paintNormalLooks();
+    connect(m_strip, &ControlStrip::backdropSwitchClicked, this, &MainWindow::toggleBackdrop);
+    connect(m_strip, &ControlStrip::minimiseClicked, this, &MainWindow::stripMinimise);
+    connect(m_strip, &ControlStrip::closeClicked, this, &MainWindow::close);
 
     m_panel->selectDefaults();
     m_state.digitRule.maxQuestions = 600;
@@ -89,14 +116,44 @@ void MainWindow::closePhaseScreen()
     m_phase.clear();
 }
 
+QFont MainWindow::titleFont() const
+{
+    // The title keeps the window's own face, Tahoma, in both looks and before
+    // and after every run, so that the settings screen never changes its look.
+    QFont font = this->font();
+    font.setBold(true);
+    font.setPointSizeF(28);
+    return font;
+}
+
 void MainWindow::temelYarismaEkraniCiz()
 {
     Surface &s = surface();
+    const QSize size = this->size();
+    const bool running = m_state.runActive;
+    const QFont title = titleFont();
+    const QString text = QLatin1String(MainTitle);
+    const int titleHeight = s.textExtent(text, title).height();
+
     s.setPersistent(true);
     s.clear();
+    paintPlan(s, m_atlas.image(), mainWindowPlan(size, running, titleHeight));
+    if (!running) {
+        s.drawText(rectFromEdges(4, 37, size.width(), size.height()), text, title, colours::Shadow,
+                   TextAlign::CentredTop);
+        s.drawText(rectFromEdges(0, 35, size.width(), size.height()), text, title, QColor(192, 0, 0),
+                   TextAlign::CentredTop);
+    }
+    m_panel->setVisible(!running);
+
+    m_address->raise();
+    m_address->move(m_strip->x() - m_address->width() - 20, 3);
+    m_addressShadow->move(m_address->pos() + QPoint(1, 1));
+
     s.show();
     s.setPersistent(false);
-    m_panel->setVisible(!m_state.runActive);
+    if (!running)
+        drawControlFrame(s, m_atlas.image(), m_panel->geometry());
 }
 
 void MainWindow::placeSettingsPanel()
@@ -112,8 +169,17 @@ void MainWindow::resizeEvent(QResizeEvent *event)
     SkinWidget::resizeEvent(event);
     if (isMinimized())
         return;
+    // The strip is placed before painting, since the web address is placed from it.
+    m_strip->setGeometry(QRect(QPoint(width() - 72, 4), ControlStrip::Size));
     temelYarismaEkraniCiz();
     m_panel->layoutControls();
+}
+
+void MainWindow::stripMinimise()
+{
+    showMinimized();
+    if (m_backdropShown && m_backdrop)
+        m_backdrop->hide();
 }
 
 void MainWindow::toggleBackdrop()

@@ -7,11 +7,14 @@
 
 #include <QPointer>
 
+class QLabel;
+
 #include <memory>
 
 namespace norvalis {
 
 class Backdrop;
+class ControlStrip;
 class PhaseScreen;
 class SettingsPanel;
 
@@ -27,6 +30,8 @@ public:
 
     const RunState &state() const { return m_state; }
     SettingsPanel *settingsPanel() const { return m_panel; }
+    ControlStrip *controlStrip() const { return m_strip; }
+    const Atlas &atlas() const { return m_atlas; }
     /// The phase screen open now, or nullptr between runs.
     PhaseScreen *phaseScreen() const;
     bool backdropShown() const { return m_backdropShown; }
@@ -56,10 +61,16 @@ private:
     void placeSettingsPanel();
     void handBackFocus();
     void unloadAllForms();
+    void stripMinimise();
+    QFont titleFont() const;
+
 
     RunState m_state;
     Atlas m_atlas;
     SettingsPanel *m_panel;
+    ControlStrip *m_strip;
+    QLabel *m_address;
+    QLabel *m_addressShadow;
     std::unique_ptr<Backdrop> m_backdrop;
     bool m_backdropShown = false;
     QPointer<PhaseScreen> m_phase;

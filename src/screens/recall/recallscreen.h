@@ -3,9 +3,10 @@
 #include "screens/screencontext.h"
 #include "skin/phasescreen.h"
 
-class QPushButton;
 
 namespace norvalis {
+
+class SkinButton;
 
 /// The recall screen: the user types the numbers back; "Finish" ends recall.
 class RecallScreen : public PhaseScreen {
@@ -13,9 +14,12 @@ class RecallScreen : public PhaseScreen {
 public:
     RecallScreen(const ScreenContext &context, QWidget *owner);
 
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
 private:
     ScreenContext m_context;
-    QPushButton *m_finish;
+    SkinButton *m_finish;
 };
 
 } // namespace norvalis

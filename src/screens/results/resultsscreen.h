@@ -3,9 +3,10 @@
 #include "screens/screencontext.h"
 #include "skin/phasescreen.h"
 
-class QPushButton;
 
 namespace norvalis {
+
+class SkinButton;
 
 /// The results screen: every answer right, wrong or empty, and the score;
 /// "Finish" returns to the settings.
@@ -14,9 +15,12 @@ class ResultsScreen : public PhaseScreen {
 public:
     ResultsScreen(const ScreenContext &context, QWidget *owner);
 
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
 private:
     ScreenContext m_context;
-    QPushButton *m_finish;
+    SkinButton *m_finish;
 };
 
 } // namespace norvalis

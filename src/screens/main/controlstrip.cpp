@@ -1,0 +1,112 @@
+#include "screens/main/controlstrip.h"
+
+#include <QMouseEvent>
+
+namespace norvalis {
+
+namespace {
+using atlas::Glyph;
+using atlas::GlyphLook;
+
+constexpr std::array<Glyph, 4> SlotGlyphs{Glyph::UpDown, Glyph::Minimise, Glyph::Greyed, Glyph::Close};
+constexpr int SlotWidth = atlas::GlyphWidth;
+} // namespace
+
+int controlSlotAt(int x)
+{
+    if (x > 0 && x <= 17)
+        return 1;
+    if (x > 17 && x <= 34)
+        return 2;
+    if (x > 51 && x <= 68)
+        return 4;
+    return 0;
+}
+
+ControlStrip::ControlStrip(const QImage &atlas, QWidget *parent)
+    : SkinWidget(Qt::white, parent)
+    , m_atlas(atlas)
+{
+    setObjectName(QStringLiteral("PFormKontrol"));
+    setMouseTracking(true);
+    resize(Size);
+    m_shown.fill(GlyphLook::Normal);
+}
+
+void ControlStrip::drawSlot(int slot, GlyphLook look)
+{
+    if (slot < 1 || slot > 4)
+        return;
+    // The greyed slot has only its normal look.
+    if (SlotGlyphs[slot - 1] == Glyph::Greyed)
+        look = GlyphLook::Normal;
+    surface().copy(m_atlas, atlas::glyph(SlotGlyphs[slot - 1], look), QPoint((slot - 1) * SlotWidth, 0));
+    m_shown[slot - 1] = look;
+}
+
+void ControlStrip::paintNormalLooks()
+{
+    Surface &s = surface();
+    s.setPersistent(true);
+    for (int slot = 1; slot <= 4; ++slot)
+        drawSlot(slot, GlyphLook::Normal);
+    s.show();
+    s.setPersistent(false);
+}
+
+bool ControlStrip::holdsGrab() const
+{
+    return QWidget::mouseGrabber() == this;
+}
+
+void ControlStrip::mouseMoveEvent(QMouseEvent *event)
+{
+    const int e = controlSlotAt(qFloor(event->position().x()));
+    const int f = m_hovered;
+    if ((e != 0 && e != f) || (e == 0 && holdsGrab()))
+        drawSlot(f, GlyphLook::Normal);
+    if (e == 0) {
+        if (holdsGrab()) {
+            releaseMouse();
+            m_hovered = 0;
+        }
+        return;
+    }
+    if (e != f) {
+        drawSlot(e, event->buttons() == Qt::LeftButton ? GlyphLook::Pressed : GlyphLook::Hover);
+        grabMouse();
+    }
+    m_hovered = e;
+}
+
+void ControlStrip::mousePressEvent(QMouseEvent *)
+{
+    drawSlot(m_hovered, GlyphLook::Pressed);
+}
+
+void ControlStrip::mouseReleaseEvent(QMouseEvent *event)
+{
+    if (event->button() != Qt::LeftButton)
+        return;
+    if (holdsGrab())
+        releaseMouse();
+    switch (m_hovered) {
+    case 1:
+        emit backdropSwitchClicked();
+        paintNormalLooks();
+        m_hovered = 0;
+        break;
+    case 2:
+        emit minimiseClicked();
+        paintNormalLooks();
+        m_hovered = 0;
+        break;
+    case 4:
+        emit closeClicked();
+        break;
+    default:
+        break;
+    }
+}
+
+} // namespace norvalis

@@ -1,0 +1,16 @@
+#include "skin/framepainter.h"
+
+#include "skin/surface.h"
+#include "skin/tiling.h"
+
+namespace norvalis {
+
+void drawControlFrame(Surface &screen, const QImage &atlas, const QRect &control)
+{
+    screen.setPersistent(true);
+    paintPlan(screen, atlas, controlFramePlan(control));
+    screen.show();
+    screen.setPersistent(false);
+}
+
+} // namespace norvalis
