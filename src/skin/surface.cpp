@@ -16,8 +16,9 @@ QImage makeImage(QSize size, qreal ratio, QColor fill)
 {
     QImage image((QSizeF(size) * ratio).toSize(), QImage::Format_ARGB32_Premultiplied);
     image.setDevicePixelRatio(ratio);
-    image.setDotsPerMeterX(qRound(DotsPerMeterAt96Dpi * ratio));
-    image.setDotsPerMeterY(qRound(DotsPerMeterAt96Dpi * ratio));
+    // Logical dots per inch: the device pixel ratio scales the painter, not the fonts.
+    image.setDotsPerMeterX(DotsPerMeterAt96Dpi);
+    image.setDotsPerMeterY(DotsPerMeterAt96Dpi);
     image.fill(fill);
     return image;
 }
