@@ -1,6 +1,9 @@
+#include "core/clock.h"
 #include "core/placement.h"
+#include "core/precisetimer.h"
 #include "screens/main/mainwindow.h"
 #include "skin/fonts.h"
+#include "sound/clipplayer.h"
 
 #include <QApplication>
 #include <QMessageBox>
@@ -27,7 +30,10 @@ int main(int argc, char *argv[])
     QRect geometry = *rect;
     if (rect->size() != screen->size())
         geometry.moveTopLeft(norvalis::placement::centredPosition(rect->size(), screen->geometry()));
-    norvalis::MainWindow window(geometry);
+    const norvalis::SteadyClock clock;
+    norvalis::PreciseTimerFactory timers(clock);
+    norvalis::ClipPlayer player;
+    norvalis::MainWindow window(geometry, player, clock, timers);
     window.show();
     window.activateWindow();
     return app.exec();

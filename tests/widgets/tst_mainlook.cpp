@@ -1,3 +1,4 @@
+#include "fakeservices.h"
 #include "mouse.h"
 
 #include "screens/main/mainlook.h"
@@ -43,7 +44,8 @@ private slots:
     {
         QFETCH(QSize, size);
         QFETCH(bool, running);
-        MainWindow window(QRect(QPoint(0, 0), size));
+        testing::FakeServices services;
+        MainWindow window(QRect(QPoint(0, 0), size), services.sound, services.time, services.time);
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         if (running)
@@ -91,7 +93,8 @@ private slots:
 
     void sameLookAfterARun()
     {
-        MainWindow window(QRect(0, 0, 1280, 800));
+        testing::FakeServices services;
+        MainWindow window(QRect(0, 0, 1280, 800), services.sound, services.time, services.time);
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         const QImage before = window.surface().screenImage();
@@ -105,7 +108,8 @@ private slots:
 
     void phaseScreenChromeAndTitle()
     {
-        MainWindow window(QRect(0, 0, 1280, 800));
+        testing::FakeServices services;
+        MainWindow window(QRect(0, 0, 1280, 800), services.sound, services.time, services.time);
         window.show();
         window.start();
         window.cevapEtabinaGec();

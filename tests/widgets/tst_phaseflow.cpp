@@ -1,3 +1,4 @@
+#include "fakeservices.h"
 #include "mouse.h"
 
 #include "core/questionstore.h"
@@ -30,13 +31,14 @@ class TestPhaseFlow : public QObject {
     // Lets the closed screens go: they are deleted once their handlers have returned.
     static void settle() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
 
+    testing::FakeServices services;
     std::unique_ptr<MainWindow> window;
 
 private slots:
     void initTestCase() { fonts::registerBundledFonts(); }
     void init()
     {
-        window = std::make_unique<MainWindow>(QRect(0, 112, 1280, 800));
+        window = std::make_unique<MainWindow>(QRect(0, 112, 1280, 800), services.sound, services.time, services.time);
         window->show();
         QVERIFY(QTest::qWaitForWindowExposed(window.get()));
     }

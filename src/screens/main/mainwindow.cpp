@@ -21,8 +21,12 @@
 
 namespace norvalis {
 
-MainWindow::MainWindow(const QRect &geometry)
+MainWindow::MainWindow(const QRect &geometry, Sound &sound, const MonotonicClock &clock,
+                       DeadlineTimerFactory &timers)
     : SkinWidget(colours::ScreenBackground, nullptr, Qt::Window | Qt::FramelessWindowHint)
+    , m_sound(sound)
+    , m_clock(clock)
+    , m_timers(timers)
     , m_panel(new SettingsPanel(m_state, this))
     , m_strip(new ControlStrip(m_atlas.image(), this))
     , m_address(new QLabel(QLatin1String(MakerAddress), this))
@@ -101,7 +105,7 @@ void MainWindow::gosteriBitir()
 
 template <typename Screen> void MainWindow::openPhaseScreen()
 {
-    auto *screen = new Screen(ScreenContext{m_state, *this, m_atlas}, this);
+    auto *screen = new Screen(ScreenContext{m_state, *this, m_atlas, m_sound, m_clock, m_timers}, this);
     screen->setGeometry(placement::phaseScreenRect(geometry()));
     m_phase = screen;
     screen->show();

@@ -15,8 +15,11 @@ namespace norvalis {
 
 class Backdrop;
 class ControlStrip;
+class DeadlineTimerFactory;
+class MonotonicClock;
 class PhaseScreen;
 class SettingsPanel;
+class Sound;
 
 /// The main window: the settings screen between runs, the owner of the run
 /// state and of whichever phase screen is open during a run, and the only
@@ -24,8 +27,9 @@ class SettingsPanel;
 class MainWindow : public SkinWidget, public PhaseHost {
     Q_OBJECT
 public:
-    /// A main window of the given rectangle, with the default settings.
-    explicit MainWindow(const QRect &geometry);
+    /// A main window of the given rectangle, with the default settings. The
+    /// sound output, clock and timers are handed on to the phase screens.
+    MainWindow(const QRect &geometry, Sound &sound, const MonotonicClock &clock, DeadlineTimerFactory &timers);
     ~MainWindow() override;
 
     const RunState &state() const { return m_state; }
@@ -67,6 +71,9 @@ private:
 
     RunState m_state;
     Atlas m_atlas;
+    Sound &m_sound;
+    const MonotonicClock &m_clock;
+    DeadlineTimerFactory &m_timers;
     SettingsPanel *m_panel;
     ControlStrip *m_strip;
     QLabel *m_address;

@@ -1,37 +1,91 @@
 #include "screens/presentation/presentationscreen.h"
 
-#include "core/phasehost.h"
+#include "core/questionstore.h"
 #include "core/runstate.h"
+#include "screens/presentation/numbergenerator.h"
+#include "screens/presentation/presentationlayout.h"
+#include "screens/presentation/questionpanel.h"
+#include "screens/presentation/sequencer.h"
+#include "skin/atlas.h"
+#include "skin/framepainter.h"
+#include "skin/phasechrome.h"
+#include "skin/skinbutton.h"
 
-#include <QPushButton>
+#include <QCloseEvent>
+#include <QKeyEvent>
 
 namespace norvalis {
 
 PresentationScreen::PresentationScreen(const ScreenContext &context, QWidget *owner)
     : PhaseScreen(owner)
     , m_context(context)
-    , m_back(new QPushButton(QStringLiteral("Back"), this))
-    , m_finish(new QPushButton(QStringLiteral("Finish"), this))
+    , m_panel(new QuestionPanel(context.state.isSpoken, this))
+    , m_back(new SkinButton(context.atlas.image(), QStringLiteral("Back"), this))
+    , m_finish(new SkinButton(context.atlas.image(), QStringLiteral("Finish"), this))
 {
     setObjectName(QStringLiteral("frmFlashNumbers_Mem"));
+    setWindowTitle(objectName());
     m_back->setObjectName(QStringLiteral("btnBack"));
     m_finish->setObjectName(QStringLiteral("btnFinish"));
-    m_back->setGeometry(45, 100, 140, 50);
-    m_finish->setGeometry(200, 100, 140, 50);
-    connect(m_back, &QPushButton::clicked, this, &PresentationScreen::back);
-    connect(m_finish, &QPushButton::clicked, this, &PresentationScreen::finish);
+
+    RunState &state = m_context.state;
+    const QDomElement questions = questionstore::questionsElement(state.questionDoc);
+    generateQuestions(questions, state.questionCount, state.digitCount, clockSeededFractions());
+    m_sequencer = std::make_unique<PresentationSequencer>(
+        questions, state, m_context.host, m_context.sound, m_context.clock, m_context.timers,
+        [panel = m_panel](const QString &number) { panel->showNumber(number); });
+
+    connect(m_back, &SkinButton::clicked, this, &PresentationScreen::back);
+    connect(m_finish, &SkinButton::clicked, this, [this] { m_sequencer->finish(); });
+}
+
+PresentationScreen::~PresentationScreen() = default;
+
+void PresentationScreen::activated()
+{
+    m_sequencer->activate();
 }
 
 void PresentationScreen::back()
 {
-    m_context.state.runActive = false;
-    m_context.host.temelYarismaEkraniCiz();
-    close();
+    m_sequencer->back();
+    close(); // deleted once this handler has returned
 }
 
-void PresentationScreen::finish()
+void PresentationScreen::resizeEvent(QResizeEvent *event)
 {
-    m_context.host.cevapEtabinaGec();
+    PhaseScreen::resizeEvent(event);
+    if (!isMinimized())
+        drawPresentationScreen();
+}
+
+void PresentationScreen::drawPresentationScreen()
+{
+    Surface &s = surface();
+    paintPhaseChrome(s, m_context.atlas.image(), phaseTitle(m_context.state.isSpoken));
+    const PresentationLayout layout = presentationLayout(size());
+    m_panel->setGeometry(layout.panel);
+    m_back->setGeometry(layout.back);
+    m_finish->setGeometry(layout.finish);
+    s.show();
+    s.setPersistent(false);
+    drawControlFrame(s, m_context.atlas.image(), layout.panel);
+}
+
+void PresentationScreen::closeEvent(QCloseEvent *event)
+{
+    m_sequencer->stop(); // however the screen goes, no tick may come after
+    PhaseScreen::closeEvent(event);
+}
+
+void PresentationScreen::keyPressEvent(QKeyEvent *event)
+{
+    event->accept(); // keys do nothing on this screen
+}
+
+void PresentationScreen::keyReleaseEvent(QKeyEvent *event)
+{
+    event->accept();
 }
 
 } // namespace norvalis

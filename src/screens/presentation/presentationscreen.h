@@ -3,24 +3,43 @@
 #include "screens/screencontext.h"
 #include "skin/phasescreen.h"
 
-class QPushButton;
+#include <memory>
 
 namespace norvalis {
 
-/// The presentation screen: shows or speaks the numbers of the run, one per
-/// tick; "Back" abandons the run, "Finish" goes to recall at once.
+class PresentationSequencer;
+class QuestionPanel;
+class SkinButton;
+
+/// The presentation screen frmFlashNumbers_Mem: draws the numbers of the run
+/// when it loads, then shows or speaks them one per interval from its first
+/// activation on (PresentationSequencer); "Back" abandons the run, "Finish"
+/// goes to recall at once. Keys do nothing here.
 class PresentationScreen : public PhaseScreen {
     Q_OBJECT
 public:
     PresentationScreen(const ScreenContext &context, QWidget *owner);
+    ~PresentationScreen() override;
+
+    /// The pace of this screen's run (read-only: for those who watch it).
+    const PresentationSequencer &sequencer() const { return *m_sequencer; }
+
+protected:
+    void activated() override;
+    void resizeEvent(QResizeEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void keyReleaseEvent(QKeyEvent *event) override;
 
 private:
+    void drawPresentationScreen();
     void back();
-    void finish();
 
     ScreenContext m_context;
-    QPushButton *m_back;
-    QPushButton *m_finish;
+    QuestionPanel *m_panel;
+    SkinButton *m_back;
+    SkinButton *m_finish;
+    std::unique_ptr<PresentationSequencer> m_sequencer;
 };
 
 } // namespace norvalis
