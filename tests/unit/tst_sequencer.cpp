@@ -17,6 +17,14 @@ namespace {
 
 enum class Mode { Flash, Spoken, Silent };
 
+/// Remembers what was shown and what was announced to come next.
+struct RecordingDisplay final : NumberDisplay {
+    void showNumber(const QString &number) override { shown.append(number); }
+    void prepareNumber(const QString &number) override { prepared.append(number); }
+    QStringList shown;
+    QStringList prepared;
+};
+
 /// A run of given numbers, and everything the sequencer talks to.
 struct Run {
     Run(const QStringList &numbers, float flashSeconds, Mode mode = Mode::Flash)
@@ -29,16 +37,16 @@ struct Run {
         state.questionDoc = qs::build(numbers.size());
         for (int i = 0; i < numbers.size(); ++i)
             qs::question(qs::questionsElement(state.questionDoc), i + 1).setAttribute("soru", numbers[i]);
-        sequencer = std::make_unique<PresentationSequencer>(
-            qs::questionsElement(state.questionDoc), state, host, sound, time, time,
-            [this](const QString &n) { shown.append(n); });
+        sequencer = std::make_unique<PresentationSequencer>(qs::questionsElement(state.questionDoc), state, host,
+                                                            sound, time, time, display);
     }
 
     RunState state;
     FakeTime time;
     RecordingSound sound;
     RecordingHost host;
-    QStringList shown;
+    RecordingDisplay display;
+    QStringList &shown = display.shown;
     std::unique_ptr<PresentationSequencer> sequencer;
 };
 
@@ -73,6 +81,7 @@ private slots:
         const nanoseconds start = run.time.now();
         run.sequencer->activate();
         QCOMPARE(run.time.nextDeadline(), std::optional(start + 1000ms));
+        QCOMPARE(run.display.prepared, QStringList{Ten[0]}); // the first number is got ready at once
 
         for (int k = 1; k <= Ten.size(); ++k) {
             const nanoseconds due = start + 1000ms + (k - 1) * T;
@@ -84,6 +93,7 @@ private slots:
             QCOMPARE(run.shown.size(), k);
             QCOMPARE(run.shown.last(), Ten[k - 1]);
             QCOMPARE(run.sequencer->questionIndex(), k + 1);
+            QCOMPARE(run.display.prepared, Ten.mid(0, std::min(k + 1, int(Ten.size())))); // and each next one after a tick
         }
         QVERIFY(run.host.calls.isEmpty());
 
@@ -232,6 +242,7 @@ private slots:
         run.sequencer->activate();
         run.time.advanceBy(1000ms + numbers.size() * 500ms);
         QCOMPARE(run.shown, shown);
+        QCOMPARE(run.display.prepared, shown);
         QCOMPARE(run.sound.words(), played);
         QCOMPARE(run.host.calls, QStringList{"cevapEtabinaGec"});
 

@@ -221,7 +221,12 @@ private slots:
         QVERIFY(panel->panelFont().bold());
         QCOMPARE(inkOf(panel->grab().toImage(), PanelColour), panel->rect()); // empty before the first tick
 
-        for (int k = 1; k <= 2; ++k) {
+        // Numbers are rendered ahead and only the changed area is copied at their
+        // due time; a panel that draws each number whole shows what it must look like.
+        QuestionPanel reference(false, nullptr);
+        reference.resize(panel->size());
+        reference.show();
+        for (int k = 1; k <= 3; ++k) {
             f.time.advanceTo(f.start + 1000ms + (k - 1) * 500ms);
             const QImage image = panel->grab().toImage();
             const QRect black = inkOf(image, qRgb(0, 0, 0));
@@ -232,6 +237,8 @@ private slots:
             QCOMPARE(white.right(), black.right() + 2);
             QCOMPARE(white.bottom(), black.bottom() + 2);
             QVERIFY(white.left() >= black.left() && white.top() >= black.top());
+            reference.showNumber(f.question(k));
+            QCOMPARE(image, reference.grab().toImage());
         }
     }
 

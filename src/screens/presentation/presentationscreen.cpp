@@ -32,8 +32,7 @@ PresentationScreen::PresentationScreen(const ScreenContext &context, QWidget *ow
     const QDomElement questions = questionstore::questionsElement(state.questionDoc);
     generateQuestions(questions, state.questionCount, state.digitCount, clockSeededFractions());
     m_sequencer = std::make_unique<PresentationSequencer>(
-        questions, state, m_context.host, m_context.sound, m_context.clock, m_context.timers,
-        [panel = m_panel](const QString &number) { panel->showNumber(number); });
+        questions, state, m_context.host, m_context.sound, m_context.clock, m_context.timers, *m_panel);
 
     connect(m_back, &SkinButton::clicked, this, &PresentationScreen::back);
     connect(m_finish, &SkinButton::clicked, this, [this] { m_sequencer->finish(); });

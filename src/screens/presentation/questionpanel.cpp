@@ -5,6 +5,7 @@
 
 #include "core/rounding.h"
 
+#include <QFontMetrics>
 #include <QResizeEvent>
 
 namespace norvalis {
@@ -27,6 +28,7 @@ QPoint centred(QSize area, QSize extent, int dy = 0)
 QuestionPanel::QuestionPanel(bool spoken, QWidget *parent)
     : SkinWidget(PanelBackground, parent)
     , m_spoken(spoken)
+    , m_ahead(nullptr, PanelBackground)
 {
     setObjectName(QStringLiteral("pSoru"));
 }
@@ -40,14 +42,60 @@ void QuestionPanel::resizeEvent(QResizeEvent *event)
         m_font = fonts::arial(320, true);
 }
 
-void QuestionPanel::showNumber(const QString &number)
+void QuestionPanel::drawNumber(Surface &s, const QString &number) const
 {
-    Surface &s = surface();
     s.clear();
     const QSize extent = s.textExtent(number, m_font);
     const QPoint at = centred(size(), extent);
     s.print(at + ShadowOffset, number, m_font, colours::Shadow);
     s.print(at, number, m_font, Qt::black);
+}
+
+QRect QuestionPanel::numberArea(const QString &number) const
+{
+    const QFontMetrics metrics(m_font, &surface().persistentImage());
+    const QSize extent(metrics.horizontalAdvance(number), metrics.height());
+    const QPoint at = centred(size(), extent);
+    const QRect ink = metrics.boundingRect(number).translated(at + QPoint(0, metrics.ascent()));
+    const QRect box = QRect(at, extent) | ink;
+    return box.adjusted(-1, -1, ShadowOffset.x() + 1, ShadowOffset.y() + 1) & rect();
+}
+
+// A number this size takes about a millisecond to draw (its glyphs are too
+// big for the glyph cache and are filled as paths every time), and putting the
+// whole panel on the display another millisecond; the frame is due at the
+// number's due time. So the next number is rendered ahead, in the quiet time
+// after a frame, and at its due time only the area where the old and the new
+// number stand is copied and repainted. The whole-panel update the copy would
+// ask for is held back meanwhile: the area repainted at once is all that
+// changed. The copy is pixel for pixel only at a device pixel ratio of 1; on
+// other screens the number is drawn and the panel repainted at the due time.
+void QuestionPanel::prepareNumber(const QString &number)
+{
+    m_preparedNumber.clear();
+    if (devicePixelRatioF() != 1.0)
+        return;
+    m_ahead.resize(size());
+    drawNumber(m_ahead, number);
+    m_preparedNumber = number;
+}
+
+void QuestionPanel::showNumber(const QString &number)
+{
+    Surface &s = surface();
+    const QRect area = numberArea(number);
+    if (number == m_preparedNumber && m_ahead.size() == size() && devicePixelRatioF() == 1.0) {
+        const QRect changed = area | m_shownArea;
+        setAttribute(Qt::WA_UpdatesDisabled, true);
+        s.copy(m_ahead.screenImage(), changed, changed.topLeft());
+        setAttribute(Qt::WA_UpdatesDisabled, false);
+        repaint(changed); // the frame goes out now, not at the next turn of the event loop
+    } else {
+        drawNumber(s, number);
+        repaint();
+    }
+    m_preparedNumber.clear();
+    m_shownArea = area;
 }
 
 void QuestionPanel::paintTitles()

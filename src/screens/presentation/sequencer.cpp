@@ -25,13 +25,13 @@ QString spokenWord(const QString &question)
 
 PresentationSequencer::PresentationSequencer(const QDomElement &questions, RunState &state, PhaseHost &host,
                                              Sound &sound, const MonotonicClock &clock,
-                                             DeadlineTimerFactory &timers, ShowNumber showNumber)
+                                             DeadlineTimerFactory &timers, NumberDisplay &display)
     : m_questions(questions)
     , m_state(state)
     , m_host(host)
     , m_sound(sound)
     , m_clock(clock)
-    , m_showNumber(std::move(showNumber))
+    , m_display(display)
     , m_timer(timers.create([this] { tick(); }))
     , m_interval(roundHalfEven(static_cast<double>(state.flashSeconds) * 1000.0))
     , m_spoken(state.isSpoken)
@@ -52,6 +52,16 @@ void PresentationSequencer::activate()
     m_origin = m_clock.now() + FirstDelay;
     m_originIndex = 1;
     m_timer->arm(dueTime(1));
+    prepare(1);
+}
+
+void PresentationSequencer::prepare(int k)
+{
+    if (m_spoken)
+        return;
+    const QDomElement question = questionstore::question(m_questions, k);
+    if (!question.isNull())
+        m_display.prepareNumber(question.attribute(QLatin1String(questionstore::QuestionAttribute)));
 }
 
 void PresentationSequencer::tick()
@@ -85,6 +95,7 @@ void PresentationSequencer::tick()
     ++m_index;
     m_timer->arm(dueTime(m_index));
     present(question.attribute(QLatin1String(questionstore::QuestionAttribute)), due);
+    prepare(m_index); // after the number is out, while there is time until the next one
 }
 
 void PresentationSequencer::present(const QString &question, nanoseconds due)
@@ -100,7 +111,7 @@ void PresentationSequencer::present(const QString &question, nanoseconds due)
     }
     if (!m_silent)
         m_sound.playAt(QStringLiteral("beep"), due);
-    m_showNumber(question);
+    m_display.showNumber(question);
 }
 
 void PresentationSequencer::finish()

@@ -6,7 +6,6 @@
 #include <QString>
 
 #include <chrono>
-#include <functional>
 #include <memory>
 
 namespace norvalis {
@@ -16,6 +15,17 @@ class PhaseHost;
 class Sound;
 struct RunState;
 
+/// Where the sequencer shows its numbers.
+class NumberDisplay {
+public:
+    virtual ~NumberDisplay() = default;
+    /// Shows `number` now, in place of whatever was shown before.
+    virtual void showNumber(const QString &number) = 0;
+    /// `number` is the one to be shown next: a display may get it ready now so
+    /// that showing it at its due time costs less. Nothing is shown yet.
+    virtual void prepareNumber(const QString &number) { (void)number; }
+};
+
 /// The clip word for a question in "Spoken Numbers": "zero" .. "nine" for the
 /// texts "0" .. "9" exactly, and "" (nothing to play) for anything else.
 QString spokenWord(const QString &question);
@@ -24,21 +34,19 @@ QString spokenWord(const QString &question);
 /// after the first activation, T being the chosen time per number; one more T
 /// after the last question the phase ends through the host's cevapEtabinaGec.
 ///
-/// Each question is drawn (through the `showNumber` callback) with a beep in
+/// Each question is drawn (on a NumberDisplay) with a beep in
 /// "Flash Numbers", drawn silently in "No Sound", or only spoken in "Spoken
 /// Numbers". All due times come from one absolute schedule on one monotonic
 /// clock, and a single deadline timer is re-armed to the next of them, so a
 /// tick that comes late does not push the ones after it.
 class PresentationSequencer {
 public:
-    using ShowNumber = std::function<void(const QString &)>;
-
     enum class Stage { Loaded, Running, Closed };
 
     /// The questions are the "FlashNumbers" element of the run's store; mode and
     /// pace are read from `state` now.
     PresentationSequencer(const QDomElement &questions, RunState &state, PhaseHost &host, Sound &sound,
-                          const MonotonicClock &clock, DeadlineTimerFactory &timers, ShowNumber showNumber);
+                          const MonotonicClock &clock, DeadlineTimerFactory &timers, NumberDisplay &display);
 
     /// The screen became active: the first call starts the schedule, later ones do nothing.
     void activate();
@@ -64,13 +72,14 @@ public:
 private:
     void tick();
     void present(const QString &question, std::chrono::nanoseconds due);
+    void prepare(int k);
 
     QDomElement m_questions;
     RunState &m_state;
     PhaseHost &m_host;
     Sound &m_sound;
     const MonotonicClock &m_clock;
-    ShowNumber m_showNumber;
+    NumberDisplay &m_display;
     std::unique_ptr<DeadlineTimer> m_timer;
     std::chrono::milliseconds m_interval;
     bool m_spoken;
