@@ -108,6 +108,18 @@ QImage VirtualDisplay::screenshot() const
     return QImage(file);
 }
 
+void VirtualDisplay::click(QPoint screenPoint) const
+{
+    run(QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QStringLiteral("--sync"),
+                                    QString::number(screenPoint.x()), QString::number(screenPoint.y())});
+    run(QStringLiteral("xdotool"), {QStringLiteral("click"), QStringLiteral("1")});
+}
+
+void VirtualDisplay::key(const QString &keyName) const
+{
+    run(QStringLiteral("xdotool"), {QStringLiteral("key"), keyName});
+}
+
 Program::Program(const VirtualDisplay &display)
     : m_display(display)
 {

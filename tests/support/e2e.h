@@ -31,6 +31,10 @@ public:
     QList<QPair<QString, QRect>> visibleWindows(const QString &name) const;
     /// The whole screen, as a user would see it.
     QImage screenshot() const;
+    /// A user's left click at a point of the screen: the pointer moves there first.
+    void click(QPoint screenPoint) const;
+    /// A user's key press and release (an X key name: "Home", "Return", "a", ...) in the focused window.
+    void key(const QString &keyName) const;
 
 private:
     QProcess m_server;
