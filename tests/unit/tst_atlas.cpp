@@ -44,8 +44,8 @@ bool hasLook(const QString &look, QColor c)
         return near(c, {214, 229, 248}, 10);
     if (look == "dark line")
         return near(c, {134, 149, 170}, 8);
-    if (look == "white")
-        return c == QColor(255, 255, 255);
+    if (look == "screen")
+        return c == colours::ScreenBackground;
     if (look == "frame dark")
         return near(c, {119, 123, 124}, 8);
     if (look == "frame light grey")
@@ -165,9 +165,9 @@ private slots:
         for (const auto &[row, look] : faces) {
             const int y = static_cast<int>(row);
             QTest::addRow("face %d: middle strip", y) << rows(buttonMiddle(row), 25, 25) << look;
-            QTest::addRow("face %d: top-left corner", y) << QRect(buttonFaces.x(), y, 2, 2) << "white";
+            QTest::addRow("face %d: top-left corner", y) << QRect(buttonFaces.x(), y, 2, 2) << "screen";
             QTest::addRow("face %d: bottom-right corner", y)
-                << QRect(buttonFaces.right() - 1, y + FaceHeight - 2, 2, 2) << "white";
+                << QRect(buttonFaces.right() - 1, y + FaceHeight - 2, 2, 2) << "screen";
         }
     }
     void areasHaveTheirLook()

@@ -28,6 +28,8 @@ inline const QColor frameNearWhite{248, 248, 246};
 inline const QColor framePaleBlue{226, 236, 250};
 inline const QColor frameFill{92, 132, 204};
 
-inline const QColor buttonBackground{255, 255, 255};
+// Outside the rounding of a push-button face: the screen colour the buttons
+// always stand on, so that the rounded corners read as round.
+inline const QColor buttonBackground{197, 214, 237};
 
 } // namespace norvalis::art::palette
