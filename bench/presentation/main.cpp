@@ -1,0 +1,254 @@
+// How closely a presentation keeps its schedule: the real presentation screen
+// runs a long, fast run (600 one-digit questions at 300 ms by default), and a
+// naive sequencer that restarts a relative timer of T at every tick runs the
+// same numbers as the baseline. For every question it records when the frame
+// holding its number reached the window system and when its sound was asked
+// for, against the question's ideal due time (first due + (k - 1) x T).
+// It prints figures and asserts nothing.
+
+#include "core/clock.h"
+#include "core/precisetimer.h"
+#include "core/questionstore.h"
+#include "core/runstate.h"
+#include "core/phasehost.h"
+#include "screens/presentation/presentationscreen.h"
+#include "screens/presentation/questionpanel.h"
+#include "skin/atlas.h"
+#include "skin/fonts.h"
+#include "sound/sound.h"
+
+#include <QApplication>
+#include <QCommandLineParser>
+#include <QEventLoop>
+#include <QTimer>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <vector>
+
+using namespace norvalis;
+using namespace std::chrono;
+
+namespace {
+
+double toMs(nanoseconds d) { return duration<double, std::milli>(d).count(); }
+
+/// Times at which frames reached the window system, and what they showed.
+///
+/// The latest point observable from inside the program is taken: the moment
+/// the top-level window has handled its update request (the panel asks for it
+/// at once, from inside the tick), that is after the panel was painted into the
+/// backing store and the backing store was flushed to the X server. What the
+/// server then does with the image is not visible from here. A frame counts for
+/// the question presented last before it, and only the first frame after a
+/// question is taken.
+class FrameWatch : public QObject {
+public:
+    FrameWatch(QWidget *window, QWidget *panel, const MonotonicClock &clock, std::function<int()> presented)
+        : m_window(window), m_panel(panel), m_clock(clock), m_presented(std::move(presented))
+    {
+        window->installEventFilter(this);
+        if (panel != window)
+            panel->installEventFilter(this);
+    }
+    std::vector<nanoseconds> frames; ///< index k - 1: first frame after question k
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched == m_panel && event->type() == QEvent::Paint)
+            m_panelPainted = true;
+        if (watched != m_window || event->type() != QEvent::UpdateRequest)
+            return false;
+        m_panelPainted = false;
+        static_cast<QObject *>(m_window)->event(event); // paints (the panel too, if dirty) and flushes now
+        const nanoseconds at = m_clock.now();
+        const int k = m_presented();
+        if (m_panelPainted && k > 0 && static_cast<int>(frames.size()) < k) {
+            frames.resize(k, nanoseconds::min());
+            frames[k - 1] = at;
+        }
+        return true;
+    }
+
+private:
+    QWidget *m_window;
+    QWidget *m_panel;
+    const MonotonicClock &m_clock;
+    std::function<int()> m_presented;
+    bool m_panelPainted = false;
+};
+
+/// A silent sound output that notes when each clip was asked for and for when.
+class NotingSound final : public Sound {
+public:
+    explicit NotingSound(const MonotonicClock &clock) : m_clock(clock) {}
+    void play(const QString &) override { calls.push_back({m_clock.now(), m_clock.now()}); }
+    void playAt(const QString &, nanoseconds due) override { calls.push_back({m_clock.now(), due}); }
+
+    struct Call {
+        nanoseconds at;
+        nanoseconds due;
+    };
+    std::vector<Call> calls;
+
+private:
+    const MonotonicClock &m_clock;
+};
+
+/// The main window's part: the end of the presentation ends the measurement.
+class EndingHost final : public PhaseHost {
+public:
+    explicit EndingHost(QEventLoop &loop) : m_loop(loop) {}
+    void cevapEtabinaGec() override { m_loop.quit(); }
+    void sonucuGoster() override {}
+    void gosteriBitir() override {}
+    void temelYarismaEkraniCiz() override {}
+
+private:
+    QEventLoop &m_loop;
+};
+
+struct Figures {
+    double median = 0, p99 = 0, max = 0, last = 0;
+    int missing = 0;
+};
+
+Figures figures(const std::vector<nanoseconds> &times, nanoseconds first, milliseconds interval, int count)
+{
+    std::vector<double> late;
+    Figures f;
+    for (int k = 1; k <= count; ++k) {
+        if (k > static_cast<int>(times.size()) || times[k - 1] == nanoseconds::min()) {
+            ++f.missing;
+            continue;
+        }
+        late.push_back(toMs(times[k - 1] - (first + (k - 1) * interval)));
+    }
+    if (late.empty())
+        return f;
+    f.last = late.back();
+    std::sort(late.begin(), late.end());
+    const auto at = [&](double q) { return late[std::min(late.size() - 1, static_cast<size_t>(q * late.size()))]; };
+    f.median = at(0.5);
+    f.p99 = at(0.99);
+    f.max = late.back();
+    return f;
+}
+
+void print(const char *what, const Figures &f)
+{
+    std::printf("  %-28s median %7.2f  p99 %7.2f  max %7.2f  last %7.2f ms", what, f.median, f.p99, f.max, f.last);
+    if (f.missing)
+        std::printf("  (%d without a frame)", f.missing);
+    std::printf("\n");
+}
+
+/// The program's own presentation screen, paced by its sequencer.
+Figures runScreen(QDomDocument &store, int count, float seconds, const Atlas &atlas, QRect place)
+{
+    const SteadyClock clock;
+    PreciseTimerFactory timers(clock);
+    NotingSound sound(clock);
+    QEventLoop loop;
+    EndingHost host(loop);
+    RunState state;
+    state.runActive = true;
+    state.questionCount = static_cast<std::int16_t>(count);
+    state.digitCount = 1;
+    state.flashSeconds = seconds;
+    state.questionDoc = store; // shared: the numbers the screen draws land in `store`
+
+    auto *screen = new PresentationScreen(ScreenContext{state, host, atlas, sound, clock, timers}, nullptr);
+    auto *panel = screen->findChild<QuestionPanel *>(QStringLiteral("pSoru"));
+    FrameWatch watch(screen, panel, clock, [&] { return static_cast<int>(sound.calls.size()); });
+    screen->setGeometry(place);
+    screen->show();
+    screen->activateWindow();
+    QEvent activate(QEvent::WindowActivate); // in case the display hands out no activation
+    QCoreApplication::sendEvent(screen, &activate);
+    loop.exec();
+
+    const milliseconds interval(qRound(seconds * 1000.0));
+    const nanoseconds first = sound.calls.front().due;
+    std::vector<nanoseconds> asked, due;
+    for (const auto &c : sound.calls) {
+        asked.push_back(c.at);
+        due.push_back(c.due);
+    }
+    std::printf("presentation screen (absolute schedule, precise deadline timer):\n");
+    const Figures frames = figures(watch.frames, first, interval, count);
+    print("frame on the display", frames);
+    print("sound asked for", figures(asked, first, interval, count));
+    print("sound due time passed", figures(due, first, interval, count));
+    delete screen;
+    return frames;
+}
+
+/// The baseline: a relative timer of T restarted at every tick, drawing into the same kind of panel.
+Figures runNaive(const QDomDocument &store, int count, float seconds, QRect place)
+{
+    const SteadyClock clock;
+    const milliseconds interval(qRound(seconds * 1000.0));
+    const QDomElement questions = questionstore::questionsElement(store);
+    auto *panel = new QuestionPanel(false, nullptr);
+    int presented = 0;
+    std::vector<nanoseconds> ticks;
+    FrameWatch watch(panel, panel, clock, [&] { return presented; });
+    panel->setGeometry(place);
+    panel->show();
+
+    QEventLoop loop;
+    QTimer timer;
+    timer.setSingleShot(true);
+    timer.setTimerType(Qt::PreciseTimer);
+    QObject::connect(&timer, &QTimer::timeout, &loop, [&] {
+        timer.start(interval); // the naive way: restart the interval from inside its own tick
+        if (presented == count) {
+            loop.quit();
+            return;
+        }
+        ticks.push_back(clock.now());
+        ++presented;
+        panel->showNumber(questionstore::question(questions, presented).attribute(QStringLiteral("soru")));
+    });
+    const nanoseconds start = clock.now();
+    timer.start(1000);
+    loop.exec();
+
+    std::printf("naive sequencer (relative timer restarted at every tick):\n");
+    const nanoseconds first = start + 1000ms;
+    const Figures frames = figures(watch.frames, first, interval, count);
+    print("frame on the display", frames);
+    print("tick", figures(ticks, first, interval, count));
+    delete panel;
+    return frames;
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QApplication app(argc, argv);
+    fonts::registerBundledFonts();
+    QCommandLineParser parser;
+    parser.addHelpOption();
+    parser.addOption({"questions", "Number of one-digit questions (default 600).", "n", "600"});
+    parser.addOption({"seconds", "Time per number (default 0.3).", "s", "0.3"});
+    parser.process(app);
+    const int count = parser.value("questions").toInt();
+    const float seconds = parser.value("seconds").toFloat();
+
+    // One set of numbers for both runs, drawn by the presentation screen as it loads.
+    QDomDocument store = questionstore::build(count);
+    const Atlas atlas;
+    const QRect place(0, 137, 1280, 775);
+    std::printf("%d questions at %.0f ms, lateness against the ideal due times:\n", count, seconds * 1000.0);
+
+    const Figures screen = runScreen(store, count, seconds, atlas, place);
+    const Figures naive = runNaive(store, count, seconds, QRect(place.topLeft() + QPoint(45, 140), QSize(1190, 500)));
+    std::printf("p99_late_ms=%.2f max_late_ms=%.2f drift_ms=%.2f baseline_drift_ms=%.2f\n", screen.p99, screen.max,
+                screen.last, naive.last);
+    return 0;
+}
