@@ -48,7 +48,7 @@ private slots:
         // The window itself must be on the screen: its colour inside, nothing of it outside.
         const QImage shot = display.screenshot();
         QCOMPARE(shot.size(), screen);
-        QCOMPARE(shot.pixel(window.center()), ScreenColour);
+        QCOMPARE(shot.pixel(window.topLeft() + QPoint(100, 300)), ScreenColour); // beside the logo
         if (window.top() > 0)
             QVERIFY(shot.pixel(window.center().x(), window.top() - 1) != ScreenColour);
     }
