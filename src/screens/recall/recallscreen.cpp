@@ -1,33 +1,17 @@
 #include "screens/recall/recallscreen.h"
 
 #include "core/phasehost.h"
-#include "core/runstate.h"
-#include "skin/atlas.h"
-#include "skin/phasechrome.h"
-#include "skin/skinbutton.h"
 
 namespace norvalis {
 
 RecallScreen::RecallScreen(const ScreenContext &context, QWidget *owner)
-    : PhaseScreen(owner)
-    , m_context(context)
-    , m_finish(new SkinButton(context.atlas.image(), QStringLiteral("Finish"), this))
+    : FinishOnlyScreen(context, owner, QStringLiteral("frmFlashNumbers_Rec"), 140)
 {
-    setObjectName(QStringLiteral("frmFlashNumbers_Rec"));
-    m_finish->setObjectName(QStringLiteral("btnFinish"));
-    setWindowTitle(objectName());
-    connect(m_finish, &SkinButton::clicked, this, [this] { m_context.host.sonucuGoster(); });
 }
 
-void RecallScreen::resizeEvent(QResizeEvent *event)
+void RecallScreen::finish()
 {
-    PhaseScreen::resizeEvent(event);
-    if (isMinimized())
-        return;
-    paintPhaseChrome(surface(), m_context.atlas.image(), phaseTitle(m_context.state.isSpoken));
-    surface().show();
-    surface().setPersistent(false);
-    m_finish->setGeometry((width() - 140) / 2, height() - 100, 140, 50);
+    m_context.host.sonucuGoster();
 }
 
 } // namespace norvalis

@@ -1,25 +1,17 @@
 #pragma once
 
-#include "screens/screencontext.h"
-#include "skin/phasescreen.h"
-
+#include "screens/finishonlyscreen.h"
 
 namespace norvalis {
 
-class SkinButton;
-
 /// The recall screen: the user types the numbers back; "Finish" ends recall.
-class RecallScreen : public PhaseScreen {
+class RecallScreen : public FinishOnlyScreen {
     Q_OBJECT
 public:
     RecallScreen(const ScreenContext &context, QWidget *owner);
 
 protected:
-    void resizeEvent(QResizeEvent *event) override;
-
-private:
-    ScreenContext m_context;
-    SkinButton *m_finish;
+    void finish() override;
 };
 
 } // namespace norvalis

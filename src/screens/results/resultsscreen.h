@@ -1,26 +1,18 @@
 #pragma once
 
-#include "screens/screencontext.h"
-#include "skin/phasescreen.h"
-
+#include "screens/finishonlyscreen.h"
 
 namespace norvalis {
 
-class SkinButton;
-
 /// The results screen: every answer right, wrong or empty, and the score;
 /// "Finish" returns to the settings.
-class ResultsScreen : public PhaseScreen {
+class ResultsScreen : public FinishOnlyScreen {
     Q_OBJECT
 public:
     ResultsScreen(const ScreenContext &context, QWidget *owner);
 
 protected:
-    void resizeEvent(QResizeEvent *event) override;
-
-private:
-    ScreenContext m_context;
-    SkinButton *m_finish;
+    void finish() override;
 };
 
 } // namespace norvalis
