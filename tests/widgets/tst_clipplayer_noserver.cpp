@@ -1,0 +1,61 @@
+// The sound player without any sound server: silent, and never in the way.
+
+#include "sound/clipplayer.h"
+
+#include <QtTest>
+
+#include <chrono>
+
+class TestClipPlayerNoServer : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void playReturnsAndTheEventLoopGoesOn_data();
+    void playReturnsAndTheEventLoopGoesOn();
+    void destroyingThePlayerRightAwayReturns();
+};
+
+void TestClipPlayerNoServer::playReturnsAndTheEventLoopGoesOn_data()
+{
+    QTest::addColumn<QString>("word");
+    QTest::newRow("digit") << QStringLiteral("seven");
+    QTest::newRow("beep") << QStringLiteral("beep");
+    QTest::newRow("unknown word") << QStringLiteral("eleven");
+}
+
+void TestClipPlayerNoServer::playReturnsAndTheEventLoopGoesOn()
+{
+    QFETCH(QString, word);
+    norvalis::ClipPlayer player;
+    player.play(word);
+    player.playAt(word, std::chrono::steady_clock::now().time_since_epoch());
+    player.play(word);
+    QVERIFY(!player.isReady());
+
+    // The user-interface thread is free: an event posted after the calls is handled.
+    bool handled = false;
+    QTimer::singleShot(0, this, [&handled] { handled = true; });
+    QTRY_VERIFY(handled);
+}
+
+void TestClipPlayerNoServer::destroyingThePlayerRightAwayReturns()
+{
+    auto player = std::make_unique<norvalis::ClipPlayer>();
+    player->play(QStringLiteral("one"));
+    player.reset();
+    bool handled = false;
+    QTimer::singleShot(0, this, [&handled] { handled = true; });
+    QTRY_VERIFY(handled);
+}
+
+int main(int argc, char **argv)
+{
+    // Point the sound client at a server that cannot exist, whatever the machine runs.
+    qputenv("PULSE_SERVER", "unix:/nonexistent/norvalis-test/pulse/native");
+    QApplication app(argc, argv);
+    TestClipPlayerNoServer test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_clipplayer_noserver.moc"
