@@ -61,11 +61,19 @@ void ClipMixer::startAt(const QString &word, int64_t frame)
     if (!clip)
         return;
     const int64_t start = std::max(frame, m_position);
-    // The newest start wins from its frame on: whatever was due at or after it is dropped.
-    const auto later = std::lower_bound(m_schedule.begin(), m_schedule.end(), start,
-                                        [](const Entry &e, int64_t f) { return e.start < f; });
-    m_schedule.erase(later, m_schedule.end());
-    m_schedule.push_back({start, std::move(clip)});
+    const auto at = std::lower_bound(m_schedule.begin(), m_schedule.end(), start,
+                                     [](const Entry &e, int64_t f) { return e.start < f; });
+    if (at != m_schedule.end() && at->start == start)
+        at->clip = std::move(clip);
+    else
+        m_schedule.insert(at, {start, std::move(clip)});
+}
+
+void ClipMixer::dropPending()
+{
+    const auto pending = std::lower_bound(m_schedule.begin(), m_schedule.end(), m_position,
+                                          [](const Entry &e, int64_t f) { return e.start < f; });
+    m_schedule.erase(pending, m_schedule.end());
 }
 
 void ClipMixer::render(int16_t *out, int64_t frames)

@@ -17,9 +17,10 @@ namespace norvalis {
 /// from 0 by a frame counter that `render` advances. A clip is started at an
 /// absolute frame number: it sounds from exactly that frame (or from the next
 /// frame rendered, when that frame is already past) to its last sample, unless
-/// a clip started later cuts it off at its own start frame. Between clips the
-/// output is silence. Knows nothing about audio devices or threads: the caller
-/// serialises access.
+/// the clip with the next start frame cuts it off there. Starts may lie far
+/// ahead; they wait in the order of their frames, whatever the order they were
+/// made in. Between clips the output is silence. Knows nothing about audio
+/// devices or threads: the caller serialises access.
 class ClipMixer
 {
 public:
@@ -44,10 +45,15 @@ public:
     /// Length of the clip of `word` in frames; 0 when there is no such clip.
     int64_t clipLength(const QString &word) const;
 
-    /// Starts the clip of `word` at the absolute frame `frame`, cutting off any
-    /// clip sounding then and dropping any clip scheduled at or after it.
-    /// Past frames mean the next frame rendered. An unknown word changes nothing.
+    /// Starts the clip of `word` at the absolute frame `frame`: it cuts off
+    /// the clip sounding at that frame, and is cut off in turn by the next clip
+    /// due after it. It replaces a clip due at the very same frame. Past frames
+    /// mean the next frame rendered. An unknown word changes nothing.
     void startAt(const QString &word, int64_t frame);
+
+    /// Drops every clip whose start frame has not been rendered yet; a clip
+    /// already sounding plays on to its end.
+    void dropPending();
 
     /// Drops every clip sounding or scheduled; the output falls silent at once.
     void clear() { m_schedule.clear(); }
@@ -66,7 +72,7 @@ private:
     };
 
     QHash<QString, std::shared_ptr<const Samples>> m_clips;
-    std::vector<Entry> m_schedule; // sorted by start; entry i is cut off at entry i + 1
+    std::vector<Entry> m_schedule; // sorted by start, no two alike; entry i is cut off at entry i + 1
     int64_t m_position = 0;
 };
 

@@ -37,10 +37,17 @@ struct Start
     QString word;
     int64_t frame;
     int64_t whenRendered; // the start is made once this many frames have been rendered
+    bool drop = false;    // instead of a start, dropPending()
 };
 
-// Renders `total` frames in chunks of `chunk`, making each start as soon as its
-// whenRendered frame count is reached.
+// dropPending() once `whenRendered` frames have been rendered.
+Start dropAt(int64_t whenRendered)
+{
+    return {QString(), 0, whenRendered, true};
+}
+
+// Renders `total` frames in chunks of `chunk`, making each start (or drop) as
+// soon as its whenRendered frame count is reached.
 Samples renderWith(ClipMixer &mixer, const QList<Start> &starts, int total, int chunk)
 {
     Samples out(size_t(total), -1);
@@ -48,7 +55,10 @@ Samples renderWith(ClipMixer &mixer, const QList<Start> &starts, int total, int 
     qsizetype next = 0;
     while (done < total) {
         while (next < starts.size() && starts[next].whenRendered <= done) {
-            mixer.startAt(starts[next].word, starts[next].frame);
+            if (starts[next].drop)
+                mixer.dropPending();
+            else
+                mixer.startAt(starts[next].word, starts[next].frame);
             ++next;
         }
         int n = std::min(chunk, total - done);
@@ -108,6 +118,8 @@ private slots:
     void rendersTheScheduledSamples();
     void chunkingDoesNotChangeTheOutput();
     void startsInThePastBeginAtTheNextRenderedFrame();
+    void droppingPendingClipsSparesTheOneSounding_data();
+    void droppingPendingClipsSparesTheOneSounding();
     void clearSilencesAtOnce();
     void acceptsOnlyMono16BitPcmAt22050_data();
     void acceptsOnlyMono16BitPcmAt22050();
@@ -166,9 +178,32 @@ void TestClipMixer::rendersTheScheduledSamples_data()
     }
     {
         Samples e = silence();
-        place(e, 2000, 4, 0, 6);
-        QTest::newRow("a later call for an earlier frame drops what was due after it")
-            << QList<Start>{{"a", 12, 0}, {"b", 4, 0}} << e;
+        place(e, 2000, 4, 0, 4);
+        place(e, 1000, 8, 0, 10);
+        QTest::newRow("a later call for an earlier frame goes before the one waiting, and is cut off by it")
+            << QList<Start>{{"a", 8, 0}, {"b", 4, 0}} << e;
+    }
+    {
+        Samples e = silence();
+        place(e, 2000, 5, 0, 6);
+        QTest::newRow("a later call for the same frame replaces the one waiting there")
+            << QList<Start>{{"a", 5, 0}, {"b", 5, 0}} << e;
+    }
+    {
+        Samples e = silence();
+        place(e, 1000, 0, 0, 10);
+        place(e, 2000, 12, 0, 6);
+        place(e, 1000, 18, 0, 10);
+        QTest::newRow("clips asked for far ahead wait their turn while one sounds")
+            << QList<Start>{{"a", 0, 0}, {"a", 18, 2}, {"b", 12, 3}} << e;
+    }
+    {
+        Samples e = silence();
+        place(e, 1000, 0, 0, 6);
+        place(e, 2000, 6, 0, 6);
+        place(e, 1000, 20, 0, 10);
+        QTest::newRow("a clip asked for now cuts off the one sounding and goes before the one waiting")
+            << QList<Start>{{"a", 0, 0}, {"a", 20, 0}, {"b", 0, 6}} << e;
     }
     {
         Samples e = silence();
@@ -225,6 +260,55 @@ void TestClipMixer::startsInThePastBeginAtTheNextRenderedFrame()
     Samples expected(10, 0);
     place(expected, 2000, 0, 0, 6);
     QCOMPARE(out, expected);
+}
+
+void TestClipMixer::droppingPendingClipsSparesTheOneSounding_data()
+{
+    QTest::addColumn<QList<Start>>("starts");
+    QTest::addColumn<Samples>("expected");
+
+    const int total = 30;
+    auto silence = [total] { return Samples(size_t(total), 0); };
+    {
+        Samples e = silence();
+        place(e, 1000, 0, 0, 10);
+        QTest::newRow("the clip sounding plays to its end; the one waiting never starts")
+            << QList<Start>{{"a", 0, 0}, {"b", 6, 0}, dropAt(3)} << e;
+    }
+    QTest::newRow("every clip waiting is dropped")
+        << QList<Start>{{"b", 12, 0}, {"a", 20, 0}, dropAt(5)} << silence();
+    QTest::newRow("a clip due at the very next frame has not started")
+        << QList<Start>{{"a", 4, 0}, dropAt(4)} << silence();
+    {
+        Samples e = silence();
+        place(e, 2000, 4, 0, 6);
+        QTest::newRow("a clip that has started is not dropped, however little of it has sounded")
+            << QList<Start>{{"b", 4, 0}, dropAt(5)} << e;
+    }
+    {
+        Samples e = silence();
+        place(e, 1000, 0, 0, 9);
+        place(e, 2000, 9, 0, 6);
+        QTest::newRow("a clip that has cut off another stays")
+            << QList<Start>{{"a", 0, 0}, {"b", 9, 0}, dropAt(10)} << e;
+    }
+    {
+        Samples e = silence();
+        place(e, 1000, 0, 0, 10);
+        place(e, 1000, 16, 0, 10);
+        QTest::newRow("clips asked for after the drop play")
+            << QList<Start>{{"a", 0, 0}, {"b", 8, 0}, dropAt(2), {"a", 16, 2}} << e;
+    }
+}
+
+void TestClipMixer::droppingPendingClipsSparesTheOneSounding()
+{
+    QFETCH(QList<Start>, starts);
+    QFETCH(Samples, expected);
+    for (int chunk : {1, 3, 7, 30}) {
+        ClipMixer mixer = fixtureMixer();
+        QCOMPARE(renderWith(mixer, starts, int(expected.size()), chunk), expected);
+    }
 }
 
 void TestClipMixer::clearSilencesAtOnce()
