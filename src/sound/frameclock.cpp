@@ -23,8 +23,7 @@ void FrameClock::addRead(int64_t time, int64_t frames)
         m_firstRead = time;
     if (time - *m_firstRead < m_settle)
         return;
-    const int64_t written = frames / m_rate * 1'000'000'000 + frames % m_rate * 1'000'000'000 / m_rate;
-    const int64_t offset = time - written;
+    const int64_t offset = offsetThrough(time, frames, m_rate);
     if (m_count == capacity) {
         m_head = (m_head + 1) % capacity;
         --m_count;
@@ -46,6 +45,16 @@ std::optional<int64_t> FrameClock::frameAt(int64_t time) const
     if (!m_bestOffset)
         return std::nullopt;
     return frameOnLine(*m_bestOffset, time, m_rate);
+}
+
+std::optional<int64_t> FrameClock::frameHeardAt(int64_t time, int64_t latency) const
+{
+    return frameAt(time - latency);
+}
+
+int64_t FrameClock::offsetThrough(int64_t time, int64_t frames, int rate)
+{
+    return time - (frames / rate * 1'000'000'000 + frames % rate * 1'000'000'000 / rate);
 }
 
 int64_t FrameClock::frameOnLine(int64_t offset, int64_t time, int rate)

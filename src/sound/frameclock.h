@@ -43,8 +43,16 @@ public:
     /// no reads to go by.
     std::optional<int64_t> frameAt(int64_t time) const;
 
+    /// The frame heard at `time` on a stream that plays each frame `latency` ns
+    /// after the write head reaches it: the frame written at `time - latency`.
+    /// Nothing while the clock has no reads to go by.
+    std::optional<int64_t> frameHeardAt(int64_t time, int64_t latency) const;
+
     /// The frame on the line with `offset` at `time`, rounded down.
     static int64_t frameOnLine(int64_t offset, int64_t time, int rate);
+
+    /// The offset of the line through one read: `frames` written by `time`.
+    static int64_t offsetThrough(int64_t time, int64_t frames, int rate);
 
 private:
     struct Read

@@ -62,6 +62,8 @@ private slots:
     void startsOverAfterAReset();
     void roundsDownOnBothSidesOfTheLine_data();
     void roundsDownOnBothSidesOfTheLine();
+    void placesAFrameToBeHeardAtItsDueTime_data();
+    void placesAFrameToBeHeardAtItsDueTime();
 };
 
 void TestFrameClock::knowsNothingBeforeItsFirstReads()
@@ -177,6 +179,38 @@ void TestFrameClock::roundsDownOnBothSidesOfTheLine()
     QFETCH(qint64, frame);
     const int64_t offset = 7'000'000'000;
     QCOMPARE(FrameClock::frameOnLine(offset, offset + time, rate), frame);
+}
+
+void TestFrameClock::placesAFrameToBeHeardAtItsDueTime_data()
+{
+    QTest::addColumn<int>("latencyMs");
+    QTest::addColumn<int>("dueInMs"); // after the last read
+    QTest::newRow("no latency, due at once") << 0 << 0;
+    QTest::newRow("150 ms latency, due 300 ms ahead") << 150 << 300;
+    QTest::newRow("190 ms latency, due 1 s ahead") << 190 << 1000;
+    QTest::newRow("150 ms latency, due 100 ms ahead: frame already written") << 150 << 100;
+    QTest::newRow("150 ms latency, due 5 s ahead") << 150 << 5000;
+}
+
+void TestFrameClock::placesAFrameToBeHeardAtItsDueTime()
+{
+    // Playback heard from `heardFrom` on, frame f at heardFrom + f / rate; the
+    // write head keeps `latency` ahead of it, and reads come late at random.
+    // The frame the clock gives for a due time is the one heard at that time.
+    QFETCH(int, latencyMs);
+    QFETCH(int, dueInMs);
+    const int64_t latency = latencyMs * ms;
+    const int64_t heardFrom = 700 * ms;
+    const Stream written{heardFrom - latency, 0};
+    FrameClock clock(rate, window, settle);
+    written.feed(clock, 0, 3000 * ms, mostlyLate);
+    const int64_t due = 3000 * ms + dueInMs * ms;
+    const auto frame = clock.frameHeardAt(due, latency);
+    QVERIFY(frame.has_value());
+    const double heard = double(heardFrom) + double(*frame) * 1e9 / rate;
+    // Within a frame of the due time, and not after it.
+    QVERIFY2(heard <= double(due) && heard > double(due) - 2e9 / rate,
+             qPrintable(QStringLiteral("heard %1 ns from due").arg(heard - double(due))));
 }
 
 QTEST_GUILESS_MAIN(TestFrameClock)
