@@ -3,10 +3,16 @@
 // how late every clip sounded after its due time, how steady that was, and
 // whether every clip came out whole and was cut off exactly by the next.
 //
-// Usage: bench-audio --monitor <source> [--clips N] [--interval-ms T]
+// The clip player is asked for each clip ahead of its due time, from a timer,
+// the way the presentation asks for the next question's clip one interval
+// ahead (--ahead-ms, 300 by default, the shortest interval; 0 asks at the due
+// time). QSoundEffect cannot be told when to start, so it is asked at the due
+// time itself.
+//
+// Usage: bench-audio --monitor <source> [--clips N] [--interval-ms T] [--ahead-ms A]
 //                    [--save recording.raw] [--details shots.txt]
-//                    [--buffer-us B] [--max-buffer-us G] [--margin-us M] [--feed-us F]
-//                    (the player's Tuning)
+//                    [--buffer-us B] [--max-buffer-us G] [--feed-us F]
+//                    [--latency-beyond-us L] [--onset-us O]   (the player's Tuning)
 // Needs a PulseAudio server (bench/audio/run starts a private one with a null
 // sink) and `parec`. Prints figures; asserts nothing.
 //
@@ -245,14 +251,15 @@ struct Shot
 {
     QString word;
     int64_t due = 0;      // steady ns
+    int64_t callAt = 0;   // when the play call is to be made: the due time, or ahead of it
     int64_t called = 0;   // when the play call was made
     int64_t returned = 0; // when it returned
 };
 
-/// Calls `fire` for every shot at its due time from a precise single-shot timer
-/// re-armed to each absolute due time, the way the presentation paces itself.
+/// Calls `fire` for every shot at its callAt time from a precise single-shot
+/// timer re-armed to each absolute time, the way the presentation paces itself.
 /// With `exact`, the last two milliseconds are waited out by spinning,
-/// so that the call is made at the due time itself.
+/// so that the call is made at its time itself.
 void runSchedule(std::vector<Shot> &shots, bool exact, const std::function<void(Shot &)> &fire)
 {
     QEventLoop loop;
@@ -261,13 +268,13 @@ void runSchedule(std::vector<Shot> &shots, bool exact, const std::function<void(
     timer.setTimerType(Qt::PreciseTimer);
     size_t next = 0;
     auto arm = [&] {
-        const int64_t wait = shots[next].due - steadyNs() - (exact ? 2'000'000 : 0);
+        const int64_t wait = shots[next].callAt - steadyNs() - (exact ? 2'000'000 : 0);
         timer.start(int(std::max<int64_t>(0, wait + (exact ? 0 : 999'999)) / 1'000'000));
     };
     QObject::connect(&timer, &QTimer::timeout, &loop, [&] {
         Shot &shot = shots[next];
         if (exact)
-            while (steadyNs() < shot.due) {
+            while (steadyNs() < shot.callAt) {
             }
         shot.called = steadyNs();
         fire(shot);
@@ -459,7 +466,8 @@ struct Report
     int whole = 0;
     int cutsNeeded = 0;
     int cutsClean = 0;
-    std::vector<double> callLateMs;
+    std::vector<double> callLateMs;  // after the time it was to be made
+    std::vector<double> callAheadMs; // before the due time
     std::vector<double> callUs;
 };
 
@@ -471,7 +479,8 @@ Report analyse(const QString &name, const Analysis &a, const std::vector<Shot> &
     std::vector<Found> found;
     for (const Shot &s : shots) {
         found.push_back(a.locate(s));
-        r.callLateMs.push_back((s.called - s.due) / 1e6);
+        r.callLateMs.push_back((s.called - s.callAt) / 1e6);
+        r.callAheadMs.push_back((s.due - s.called) / 1e6);
         r.callUs.push_back((s.returned - s.called) / 1e3);
     }
     for (size_t k = 0; k < shots.size(); ++k) {
@@ -519,11 +528,12 @@ void print(const Report &r)
     std::printf("%-18s latency change from one clip to the next: median %.2f ms, %d of %zu over 1 ms\n", "",
                 percentile(steps, 0.5), int(std::count_if(steps.begin(), steps.end(), [](double d) { return d > 1.0; })),
                 steps.size());
-    std::printf("%-18s whole %d/%d  cut-offs correct %d/%d  call made %.2f ms after due (median, max %.2f)  "
+    std::printf("%-18s whole %d/%d  cut-offs correct %d/%d\n", "", r.whole, r.total, r.cutsClean, r.cutsNeeded);
+    std::printf("%-18s call made %.2f ms ahead of due (median, least %.2f), %.2f ms after its time (median, max %.2f); "
                 "call took %.1f us (median, max %.1f)\n",
-                "", r.whole, r.total, r.cutsClean, r.cutsNeeded, percentile(r.callLateMs, 0.5),
-                *std::max_element(r.callLateMs.begin(), r.callLateMs.end()), percentile(r.callUs, 0.5),
-                *std::max_element(r.callUs.begin(), r.callUs.end()));
+                "", percentile(r.callAheadMs, 0.5), *std::min_element(r.callAheadMs.begin(), r.callAheadMs.end()),
+                percentile(r.callLateMs, 0.5), *std::max_element(r.callLateMs.begin(), r.callLateMs.end()),
+                percentile(r.callUs, 0.5), *std::max_element(r.callUs.begin(), r.callUs.end()));
 }
 
 } // namespace
@@ -539,6 +549,7 @@ int main(int argc, char **argv)
     const std::string monitor = option("--monitor", "").toStdString();
     const int count = option("--clips", "200").toInt();
     const int intervalMs = option("--interval-ms", "300").toInt();
+    const int aheadMs = option("--ahead-ms", "300").toInt();
     const QString save = option("--save", "");
     const QString detailsFile = option("--details", "");
     if (monitor.empty()) {
@@ -573,12 +584,15 @@ int main(int argc, char **argv)
 
     norvalis::ClipPlayer::Tuning tuning;
     tuning.buffer = std::chrono::microseconds(option("--buffer-us", QString::number(tuning.buffer.count())).toLongLong());
-    tuning.margin = std::chrono::microseconds(option("--margin-us", QString::number(tuning.margin.count())).toLongLong());
+    tuning.latencyBeyondBuffer = std::chrono::microseconds(
+        option("--latency-beyond-us", QString::number(tuning.latencyBeyondBuffer.count())).toLongLong());
+    tuning.onsetDelay = std::chrono::microseconds(option("--onset-us", QString::number(tuning.onsetDelay.count())).toLongLong());
     tuning.feedPeriod = std::chrono::microseconds(option("--feed-us", QString::number(tuning.feedPeriod.count())).toLongLong());
     tuning.maxBuffer = std::chrono::microseconds(option("--max-buffer-us", QString::number(tuning.maxBuffer.count())).toLongLong());
-    std::printf("clip player: buffer %.1f ms (may grow to %.1f ms), margin %.1f ms, fed every %.1f ms\n",
-                tuning.buffer.count() / 1e3, tuning.maxBuffer.count() / 1e3, tuning.margin.count() / 1e3,
-                tuning.feedPeriod.count() / 1e3);
+    std::printf("clip player: buffer %.1f ms (may grow to %.1f ms), latency taken as granted buffer %+.1f ms, "
+                "onset placed %.1f ms after due, fed every %.1f ms; clips asked for %d ms ahead\n",
+                tuning.buffer.count() / 1e3, tuning.maxBuffer.count() / 1e3, tuning.latencyBeyondBuffer.count() / 1e3,
+                tuning.onsetDelay.count() / 1e3, tuning.feedPeriod.count() / 1e3, aheadMs);
     norvalis::ClipPlayer player(tuning);
     // Let the stream open and the player learn its timing.
     for (int i = 0; i < 100 && !player.isReady(); ++i)
@@ -590,14 +604,16 @@ int main(int argc, char **argv)
     }
     waitMs(2500);
 
-    auto schedule = [&](int64_t start) {
+    auto schedule = [&](int64_t start, int ahead) {
         std::vector<Shot> shots;
-        for (int k = 0; k < count; ++k)
-            shots.push_back({words[size_t(k)], start + int64_t(k) * intervalMs * 1'000'000});
+        for (int k = 0; k < count; ++k) {
+            const int64_t due = start + int64_t(k) * intervalMs * 1'000'000;
+            shots.push_back({words[size_t(k)], due, due - int64_t(ahead) * 1'000'000});
+        }
         return shots;
     };
 
-    std::vector<Shot> ours = schedule(steadyNs() + 500'000'000);
+    std::vector<Shot> ours = schedule(steadyNs() + 500'000'000 + int64_t(aheadMs) * 1'000'000, aheadMs);
     runSchedule(ours, false, [&](Shot &s) { player.playAt(s.word, std::chrono::nanoseconds(s.due)); });
     waitMs(1500);
 
@@ -617,7 +633,7 @@ int main(int argc, char **argv)
         waitMs(50);
     }
     waitMs(500);
-    std::vector<Shot> theirs = schedule(steadyNs() + 500'000'000);
+    std::vector<Shot> theirs = schedule(steadyNs() + 500'000'000, 0);
     QSoundEffect *playing = nullptr;
     runSchedule(theirs, true, [&](Shot &s) {
         if (playing)

@@ -13,7 +13,6 @@
 
 #include <array>
 #include <atomic>
-#include <limits>
 #include <optional>
 
 namespace norvalis {
@@ -39,29 +38,32 @@ int64_t steadyNow()
 constexpr int64_t clockWindow = 500'000'000;
 constexpr int64_t clockSettle = 250'000'000;
 
-constexpr int64_t unknownOffset = std::numeric_limits<int64_t>::min();
-
 } // namespace
 
-/// Clip starts on their way from the caller's thread to the audio thread: a
-/// single-producer, single-consumer ring that neither side ever waits on.
-class StartQueue
+/// What the caller's thread asks the audio thread to do.
+enum class Command { PlayNow, PlayAt, Cancel };
+
+/// Commands on their way from the caller's thread to the audio thread, in the
+/// order they were given: a single-producer, single-consumer ring that neither
+/// side ever waits on.
+class CommandQueue
 {
 public:
-    /// Caller's thread. Returns false, dropping the start, when the ring is full.
-    bool push(const QString &word, int64_t frame)
+    /// Caller's thread. Returns false, dropping the command, when the ring is full.
+    bool push(Command command, const QString &word = {}, int64_t due = 0)
     {
         const unsigned head = m_head.load(std::memory_order_relaxed);
         if (head - m_tail.load(std::memory_order_acquire) == capacity)
             return false;
         Slot &slot = m_slots[head % capacity];
+        slot.command = command;
         slot.word = word;
-        slot.frame = frame;
+        slot.due = due;
         m_head.store(head + 1, std::memory_order_release);
         return true;
     }
 
-    /// Audio thread: hands every waiting start to `take(word, frame)`.
+    /// Audio thread: hands every waiting command to `take(command, word, due)`.
     template<typename Take>
     void drain(Take take)
     {
@@ -69,7 +71,7 @@ public:
         const unsigned head = m_head.load(std::memory_order_acquire);
         for (; tail != head; ++tail) {
             Slot &slot = m_slots[tail % capacity];
-            take(slot.word, slot.frame);
+            take(slot.command, slot.word, slot.due);
             slot.word = QString();
         }
         m_tail.store(tail, std::memory_order_release);
@@ -79,8 +81,9 @@ private:
     static constexpr unsigned capacity = 32;
     struct Slot
     {
+        Command command = Command::PlayNow;
         QString word;
-        int64_t frame = 0;
+        int64_t due = 0; // steady clock, ns
     };
     std::array<Slot, capacity> m_slots;
     std::atomic<unsigned> m_head{0}; // next slot to fill, written by the caller
@@ -90,31 +93,33 @@ private:
 /// What the caller's thread and the audio thread share; all of it lock-free.
 struct PlayerState
 {
-    StartQueue starts;
-    std::atomic<bool> running{false};                // a stream is open and being fed
-    std::atomic<int64_t> clockOffset{unknownOffset}; // the frame clock's line, once known
+    CommandQueue commands;
+    std::atomic<bool> running{false}; // a stream is open and being fed
+    std::atomic<bool> timed{false};   // and the frame clock knows its line
     std::atomic<int> underruns{0};
     std::atomic<int64_t> bufferUs{0};
 };
 
 /// Owns the audio sink on the player's thread: opens it, keeps its buffer full
-/// from the mixer, and opens it again after it failed, while there was no
-/// server to open it on, or with a longer buffer after it ran dry.
+/// from the mixer, places the clips asked for, and opens the sink again after it
+/// failed, while there was no server to open it on, or with a longer buffer
+/// after it ran dry.
 ///
 /// The sink is fed in push mode from a precise timer every few milliseconds,
-/// topping the server's buffer up to full each time. Qt 6.4's pull mode reads
-/// in fixed 20 ms periods on a 20 ms timer and only when a whole period is
-/// free, which stalls below a buffer of about 50 ms and so cannot go below that
-/// latency; topping up in small steps keeps a buffer of 20 ms filled.
+/// topping the server's buffer up to full each time, so that the write head
+/// keeps a steady distance ahead of what is heard. A clip asked for at a due
+/// time is placed at the frame that will be heard then: the frame the write
+/// head reaches one output latency earlier, on the frame clock's line. The
+/// latency is taken from the buffer the server granted; what counts is that it
+/// stays the same from clip to clip, so every onset keeps the same distance to
+/// its due time.
 ///
-/// A buffer that short needs the feeding thread (and the sound server) to wake
-/// up on time. Where they do not, say on a loaded or virtual machine, the
-/// stream runs dry: the server pauses it, the clip sounding gets a gap, and
-/// every later frame plays that much later. The clock then forgets what it knew
-/// and learns the stream again; and when the stream runs dry a second time
-/// within half a minute, it is opened again with a buffer half as long again
-/// (up to a limit), trading latency for sound that comes out whole on that
-/// machine.
+/// Should the feeding thread still wake up too late for the buffer, the stream
+/// runs dry: the server pauses it, the clip sounding gets a gap, and every
+/// later frame plays that much later. The clock then forgets what it knew and
+/// learns the stream again; and when the stream runs dry a second time within
+/// half a minute, it is opened again with a buffer half as long again (up to a
+/// limit).
 class ClipOutput : public QObject
 {
     Q_OBJECT
@@ -156,8 +161,8 @@ private:
     }
 
     /// Opens a stream with the current buffer length. `keepClips` carries the
-    /// clip sounding over from a stream being replaced; otherwise whatever was
-    /// asked for while the old stream was failing is dropped.
+    /// clips sounding and waiting over from a stream being replaced; otherwise
+    /// whatever was asked for while the old stream was failing is dropped.
     void openSink(bool keepClips)
     {
         const QAudioDevice device = QMediaDevices::defaultAudioOutput();
@@ -172,7 +177,7 @@ private:
             return;
         sink->setBufferSize(format.bytesForDuration(m_bufferLength.count()));
         if (!keepClips) {
-            m_state->starts.drain([](const QString &, int64_t) {});
+            m_state->commands.drain([](Command, const QString &, int64_t) {});
             m_mixer.clear();
         }
         forgetTiming();
@@ -180,8 +185,11 @@ private:
         if (!input || sink->state() == QAudio::StoppedState)
             return;
         connect(sink.get(), &QAudioSink::stateChanged, this, &ClipOutput::onStateChanged);
-        qCDebug(lcSound) << "stream open on" << device.description() << "with a buffer of"
-                         << m_bufferLength.count() << "us";
+        // The server may grant another buffer than asked for; the latency follows what it granted.
+        const int64_t granted = format.durationForBytes(qint32(sink->bufferSize()));
+        m_latency = (granted + m_tuning.latencyBeyondBuffer.count()) * 1000;
+        qCDebug(lcSound) << "stream open on" << device.description() << "with a buffer of" << granted
+                         << "us, latency taken as" << m_latency / 1000 << "us";
         m_sink = std::move(sink);
         m_input = input;
         m_opened = steadyNow();
@@ -192,12 +200,26 @@ private:
         m_feed.start();
     }
 
-    /// Tops the server's buffer up to full with the next frames of the mixer.
+    /// Carries out what the caller asked for, then tops the server's buffer up
+    /// to full with the next frames of the mixer.
     void feed()
     {
         if (!m_sink)
             return;
         const int64_t now = steadyNow();
+        m_state->commands.drain([this](Command command, const QString &word, int64_t due) {
+            switch (command) {
+            case Command::PlayNow:
+                m_mixer.startAt(word, m_mixer.position());
+                break;
+            case Command::PlayAt:
+                m_mixer.startAt(word, frameHeardAt(due + m_tuning.onsetDelay.count() * 1000));
+                break;
+            case Command::Cancel:
+                m_mixer.dropPending();
+                break;
+            }
+        });
         const qint64 free = m_sink->bytesFree();
         const qint64 frames = std::min<qint64>(free / qint64(sizeof(int16_t)), maxFeed);
         if (frames <= 0)
@@ -208,11 +230,11 @@ private:
             forgetTiming();
             m_state->underruns.fetch_add(1);
         }
-        m_state->starts.drain([this](const QString &word, int64_t frame) { m_mixer.startAt(word, frame); });
         m_mixer.render(m_samples.data(), frames);
         m_input->write(reinterpret_cast<const char *>(m_samples.data()), frames * qint64(sizeof(int16_t)));
         m_clock.addRead(now, m_mixer.position());
-        m_state->clockOffset.store(m_clock.offset().value_or(unknownOffset));
+        m_lastTopUp = now;
+        m_state->timed.store(m_clock.offset().has_value());
         if (ranDry) {
             qCDebug(lcSound) << "stream ran dry";
             const bool again = m_lastDry && now - *m_lastDry < growWithin;
@@ -225,10 +247,24 @@ private:
         }
     }
 
+    /// The frame that will be heard at `time` (steady clock, ns).
+    int64_t frameHeardAt(int64_t time) const
+    {
+        if (const auto frame = m_clock.frameHeardAt(time, m_latency))
+            return *frame;
+        // Until the clock has learnt the stream, go by the last top-up, which
+        // left the write head a full buffer ahead; before the first one, the
+        // buffer is empty and the next frame written is the first heard.
+        const int64_t offset = FrameClock::offsetThrough(m_lastTopUp.value_or(steadyNow()), m_mixer.position(),
+                                                         clipSampleRate);
+        return FrameClock::frameOnLine(offset, time - m_latency, clipSampleRate);
+    }
+
     void forgetTiming()
     {
         m_clock.reset();
-        m_state->clockOffset.store(unknownOffset);
+        m_lastTopUp.reset();
+        m_state->timed.store(false);
     }
 
     void onStateChanged(QAudio::State state)
@@ -240,12 +276,14 @@ private:
             return;
         m_feed.stop();
         m_state->running.store(false);
+        m_state->timed.store(false);
     }
 
     void closeSink(When when)
     {
         m_feed.stop();
         m_state->running.store(false);
+        m_state->timed.store(false);
         m_input = nullptr;
         if (!m_sink)
             return;
@@ -269,19 +307,21 @@ private:
     FrameClock m_clock;
     ClipPlayer::Tuning m_tuning;
     microseconds m_bufferLength;
+    int64_t m_latency = 0; // ns from the write head reaching a frame to its being heard
     QTimer m_retry;
     QTimer m_feed;
     std::unique_ptr<QAudioSink> m_sink;
     QIODevice *m_input = nullptr; // owned by m_sink
     int64_t m_opened = 0;
     std::optional<int64_t> m_lastDry;
+    std::optional<int64_t> m_lastTopUp;
     std::array<int16_t, maxFeed> m_samples{};
 };
 
 ClipPlayer::ClipPlayer(QObject *parent) : ClipPlayer(Tuning{}, parent) {}
 
 ClipPlayer::ClipPlayer(Tuning tuning, QObject *parent)
-    : QObject(parent), m_tuning(tuning), m_state(std::make_shared<PlayerState>())
+    : QObject(parent), m_state(std::make_shared<PlayerState>())
 {
     ClipMixer mixer;
     mixer.loadEmbeddedClips();
@@ -299,27 +339,27 @@ ClipPlayer::~ClipPlayer()
     m_thread.wait();
 }
 
+// The calls only queue a command. While no stream is open the audio thread
+// takes none; the next stream it opens drops them unheard, so nothing asked for
+// in the meantime sounds late.
 void ClipPlayer::play(const QString &word)
 {
-    playAt(word, nanoseconds(steadyNow()));
+    m_state->commands.push(Command::PlayNow, word);
 }
 
 void ClipPlayer::playAt(const QString &word, nanoseconds due)
 {
-    if (!m_state->running.load())
-        return;
-    const int64_t offset = m_state->clockOffset.load();
-    // Until the clock knows the stream, the clip starts at the next frame written.
-    const int64_t frame = offset == unknownOffset
-        ? 0
-        : FrameClock::frameOnLine(offset, due.count(), clipSampleRate)
-            + m_tuning.margin.count() * clipSampleRate / 1'000'000;
-    m_state->starts.push(word, frame);
+    m_state->commands.push(Command::PlayAt, word, due.count());
+}
+
+void ClipPlayer::cancelScheduled()
+{
+    m_state->commands.push(Command::Cancel);
 }
 
 bool ClipPlayer::isReady() const
 {
-    return m_state->running.load() && m_state->clockOffset.load() != unknownOffset;
+    return m_state->running.load() && m_state->timed.load();
 }
 
 int ClipPlayer::underruns() const

@@ -19,9 +19,11 @@ class ClipOutput;
 /// The stream is opened once, on a thread of the player's own, and fed from a
 /// ClipMixer, silence while no clip sounds, so that the sound server never
 /// suspends it and a clip never waits for a device to wake up.
-/// `playAt` turns the due time into a frame of that stream through a
-/// FrameClock, so every onset lands the same short latency after its due time.
-/// The calls take no lock and never wait: they hand the start to the audio
+/// `playAt` places the clip at the frame of that stream that will be heard at
+/// its due time (plus a small constant), found through a FrameClock and the
+/// stream's output latency; asked early enough, every onset lands the same
+/// short time after its due time however long the stream's buffer is. The
+/// calls take no lock and never wait: they hand their command to the audio
 /// thread through a lock-free queue.
 ///
 /// Without a sound server or device the player is silent, and it tries to open
@@ -33,18 +35,37 @@ class ClipPlayer : public QObject, public Sound
 {
     Q_OBJECT
 public:
-    /// Sizes that trade latency against safety.
+    /// Sizes of the stream and its timing.
     struct Tuning
     {
-        /// Length of the stream's buffer at the sound server.
-        std::chrono::microseconds buffer{20'000};
-        /// Longest the buffer may grow to when the stream keeps running dry.
-        std::chrono::microseconds maxBuffer{160'000};
+        /// Length of the stream's buffer at the sound server, as asked for.
+        ///
+        /// Clips are placed ahead of time, so the buffer's length costs no
+        /// latency, only how early a clip must be asked for to be on time, and
+        /// how long before its start a clip can no longer be cancelled. What it
+        /// buys is safety: the feeding thread may wake up late by nearly the
+        /// buffer's length before the stream runs dry, and on the virtual
+        /// machines this was measured on, a thread asking to sleep 4 ms now and
+        /// then sleeps 30 ms, and up to about 90 ms. Of the 200 ms asked for,
+        /// PulseAudio grants the stream 150 ms and spends the rest on the
+        /// device's own latency; 150 ms covers those wake-ups with room to
+        /// spare, and a clip asked for one presentation interval (300 ms at the
+        /// shortest) ahead is still placed in time when the call itself comes
+        /// up to 150 ms late.
+        std::chrono::microseconds buffer{200'000};
+        /// Longest the buffer may grow to when the stream keeps running dry;
+        /// kept well below the shortest interval clips are asked for ahead.
+        std::chrono::microseconds maxBuffer{240'000};
         /// How often the buffer is topped up.
         std::chrono::microseconds feedPeriod{4'000};
-        /// Distance kept between the earliest write position of the due time and
-        /// the clip's first frame; a call up to this much late still starts on time.
-        std::chrono::microseconds margin{5'000};
+        /// The output latency (from the write head reaching a frame to that
+        /// frame being mixed by the server) is taken as the buffer the server
+        /// granted plus this much. Measured with PulseAudio: nothing. A sound
+        /// card's own latency comes on top, the same for every clip.
+        std::chrono::microseconds latencyBeyondBuffer{0};
+        /// How long after its due time a clip's onset is placed: a little room
+        /// for an estimate of the latency that is slightly short.
+        std::chrono::microseconds onsetDelay{10'000};
     };
 
     explicit ClipPlayer(QObject *parent = nullptr);
@@ -53,8 +74,9 @@ public:
 
     void play(const QString &word) override;
     void playAt(const QString &word, std::chrono::nanoseconds due) override;
+    void cancelScheduled() override;
 
-    /// True while a stream is open and its timing is known, so that playAt is on time.
+    /// True while a stream is open and its timing is known, so that playAt is on time to the frame.
     bool isReady() const;
 
     /// How many times the stream ran dry (the sound paused) since the player started.
@@ -64,7 +86,6 @@ public:
     std::chrono::microseconds buffer() const;
 
 private:
-    Tuning m_tuning;
     std::shared_ptr<PlayerState> m_state;
     QThread m_thread;
     ClipOutput *m_output = nullptr; // lives in m_thread

@@ -10,7 +10,7 @@ namespace norvalis {
 ///
 /// Words are the clip names "zero" .. "nine" and "beep", matched without regard
 /// to case; an unknown word plays nothing. A clip that starts cuts off the one
-/// still sounding. Both calls return at once and never wait for the sound.
+/// still sounding. Every call returns at once and never waits for the sound.
 class Sound
 {
 public:
@@ -19,10 +19,19 @@ public:
     /// Plays the clip of `word` now.
     virtual void play(const QString &word) = 0;
 
-    /// Plays the clip of `word` as if asked for at `due`, a time on
-    /// std::chrono::steady_clock (its time_since_epoch), so that the onset keeps
-    /// the same distance to `due` even when the call itself comes a little late.
+    /// Plays the clip of `word` so that its onset is heard a short, constant
+    /// time after `due`, a time on std::chrono::steady_clock (its
+    /// time_since_epoch). The call may come well ahead of `due` (seconds, even):
+    /// the clip then waits, and the clip sounding meanwhile plays on until this
+    /// one starts. Clips waiting for their turn are kept in the order of their
+    /// onsets, each cutting off the one before it; a later call for the same
+    /// onset replaces the earlier one. A call that comes too late to be on time
+    /// starts the clip as soon as it can.
     virtual void playAt(const QString &word, std::chrono::nanoseconds due) = 0;
+
+    /// Drops every clip asked for with playAt that has not started yet. A clip
+    /// already sounding plays on to its end.
+    virtual void cancelScheduled() = 0;
 };
 
 } // namespace norvalis

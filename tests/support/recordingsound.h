@@ -19,6 +19,7 @@ public:
 
     void play(const QString &word) override { calls.append({word, std::nullopt}); }
     void playAt(const QString &word, std::chrono::nanoseconds due) override { calls.append({word, due}); }
+    void cancelScheduled() override { cancels.append(calls.size()); }
 
     QStringList words() const
     {
@@ -29,6 +30,8 @@ public:
     }
 
     QList<Call> calls;
+    /// One entry per cancelScheduled(): how many calls had been made before it.
+    QList<qsizetype> cancels;
 };
 
 } // namespace norvalis::testing
