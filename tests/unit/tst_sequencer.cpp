@@ -52,7 +52,34 @@ struct Run {
 
 const QStringList Ten = {"3", "1", "4", "1", "5", "9", "2", "6", "5", "0"};
 
+/// The sound calls asked for by the time question `upTo` is the latest one
+/// asked for: the sound of each question 1 .. upTo that has one (`sounds`,
+/// "" for none), at its due time.
+QList<RecordingSound::Call> soundsUpTo(const PresentationSequencer &sequencer, const QStringList &sounds, int upTo)
+{
+    QList<RecordingSound::Call> calls;
+    for (int k = 1; k <= std::min(upTo, int(sounds.size())); ++k)
+        if (!sounds[k - 1].isEmpty())
+            calls.append({sounds[k - 1], sequencer.dueTime(k)});
+    return calls;
+}
+
+QString describe(const QList<RecordingSound::Call> &calls)
+{
+    QStringList parts;
+    for (const RecordingSound::Call &c : calls)
+        parts.append(QStringLiteral("%1@%2").arg(c.word, c.due ? QString::number(c.due->count()) : QStringLiteral("now")));
+    return parts.join(QLatin1Char(' '));
+}
+
 } // namespace
+
+namespace norvalis::testing {
+bool operator==(const RecordingSound::Call &a, const RecordingSound::Call &b)
+{
+    return a.word == b.word && a.due == b.due;
+}
+} // namespace norvalis::testing
 
 Q_DECLARE_METATYPE(Mode)
 
@@ -125,7 +152,10 @@ private slots:
         run.time.setNow(due2 + milliseconds(lateMs));
         run.time.fireDue();
         QCOMPARE(run.shown, (QStringList{"3", "1"}));
-        QCOMPARE(run.sound.calls.last().due, std::optional(due2)); // onset placed at its due time
+        QCOMPARE(run.sound.calls.size(), 3);
+        QCOMPARE(run.sound.calls[1].due, std::optional(due2)); // its beep was placed at its due time a tick ago
+        QCOMPARE(run.sound.calls[2].due, std::optional(start + 1600ms)); // and the next one keeps its own
+        QVERIFY(run.sound.cancels.isEmpty());
         QCOMPARE(run.time.nextDeadline(), std::optional(start + 1600ms));
         QCOMPARE(run.sequencer->dueTime(10), start + 1000ms + 9 * 300ms);
     }
@@ -142,15 +172,39 @@ private slots:
         run.time.setNow(late);
         run.time.fireDue();
         QCOMPARE(run.shown, (QStringList{"3", "1"}));
-        QCOMPARE(run.sound.calls.last().due, std::optional(late));
+        // The beep placed for question 2's old due time is cancelled and asked
+        // for again with the number, and question 3's comes a full interval later.
+        QCOMPARE(run.sound.cancels, QList<qsizetype>{2});
+        QCOMPARE(run.sound.calls.size(), 4);
+        QCOMPARE(run.sound.calls[2].due, std::optional(late));
+        QCOMPARE(run.sound.calls[3].due, std::optional(late + 300ms));
         QCOMPARE(run.time.nextDeadline(), std::optional(late + 300ms));
         run.time.advanceTo(late + 300ms);
         QCOMPARE(run.shown, (QStringList{"3", "1", "4"}));
+        QCOMPARE(run.sound.calls.last().due, std::optional(late + 600ms));
+        QCOMPARE(run.sound.cancels.size(), 1);
         run.time.advanceTo(late + 8 * 300ms);
         QCOMPARE(run.shown, Ten);
         QVERIFY(run.host.calls.isEmpty()); // the last number keeps its full interval too
         run.time.advanceTo(late + 9 * 300ms);
         QCOMPARE(run.host.calls, QStringList{"cevapEtabinaGec"});
+    }
+
+    void aStallDoesNotSayASpokenDigitTwice()
+    {
+        // The digit is the question itself: it sounds once, as placed; only
+        // the digits after it move back with the schedule.
+        Run run(Ten, 0.3f, Mode::Spoken);
+        const nanoseconds start = run.time.now();
+        run.sequencer->activate();
+        run.time.advanceTo(start + 1000ms);
+        const nanoseconds late = start + 1300ms + 650ms;
+        run.time.setNow(late);
+        run.time.fireDue();
+        QVERIFY(run.sound.cancels.isEmpty());
+        QCOMPARE(run.sound.words(), (QStringList{"three", "one", "four"}));
+        QCOMPARE(run.sound.calls[1].due, std::optional(start + 1300ms));
+        QCOMPARE(run.sound.calls[2].due, std::optional(late + 300ms));
     }
 
     void finishBeforeTheFirstTickPresentsNothing()
@@ -163,7 +217,9 @@ private slots:
         QCOMPARE(run.time.armedCount(), 0);
         run.time.advanceBy(60s);
         QVERIFY(run.shown.isEmpty());
-        QVERIFY(run.sound.calls.isEmpty());
+        // The first beep, asked for at the activation, is cancelled before it is due.
+        QCOMPARE(run.sound.calls.size(), 1);
+        QCOMPARE(run.sound.cancels, QList<qsizetype>{1});
         QCOMPARE(run.host.calls, QStringList{"cevapEtabinaGec"});
         QVERIFY(run.state.runActive);
     }
@@ -177,6 +233,9 @@ private slots:
         run.time.advanceBy(60s);
         QCOMPARE(run.shown, (QStringList{"3", "1"}));
         QCOMPARE(run.host.calls, QStringList{"cevapEtabinaGec"});
+        // Question 3's beep, asked for at the last tick, is cancelled; nothing is asked for after.
+        QCOMPARE(run.sound.calls.size(), 3);
+        QCOMPARE(run.sound.cancels, QList<qsizetype>{3});
     }
 
     void backStopsEverything()
@@ -195,8 +254,24 @@ private slots:
         run.sequencer->finish();
         run.time.advanceBy(60s);
         QCOMPARE(run.shown.size(), 2);
-        QCOMPARE(run.sound.calls.size(), 2);
+        QCOMPARE(run.sound.calls.size(), 3);
+        QCOMPARE(run.sound.cancels, QList<qsizetype>{3}); // question 3's beep never sounds
         QCOMPARE(run.host.calls, QStringList{"temelYarismaEkraniCiz"}); // no recall after "Back"
+    }
+
+    void stoppingCancelsTheWaitingSoundOnce()
+    {
+        Run run(Ten, 0.3f, Mode::Spoken);
+        run.sequencer->activate();
+        run.time.advanceBy(1000ms);
+        run.sequencer->stop();
+        QCOMPARE(run.sound.words(), (QStringList{"three", "one"}));
+        QCOMPARE(run.sound.cancels, QList<qsizetype>{2});
+        run.sequencer->stop(); // as the screen does when it goes after "Back" or "Finish"
+        run.time.advanceBy(60s);
+        QCOMPARE(run.sound.calls.size(), 2);
+        QCOMPARE(run.sound.cancels.size(), 1);
+        QVERIFY(run.host.calls.isEmpty());
     }
 
     void aSecondActivationChangesNothing()
@@ -219,44 +294,45 @@ private slots:
         QTest::addColumn<Mode>("mode");
         QTest::addColumn<QStringList>("numbers");
         QTest::addColumn<QStringList>("shown");
-        QTest::addColumn<QStringList>("played");
+        QTest::addColumn<QStringList>("sounds"); // per question, "" for none
         const QStringList digits = {"0", "1", "2", "3", "4", "5", "6", "7", "8", "9"};
         const QStringList words = {"zero", "one", "two", "three", "four", "five", "six", "seven", "eight", "nine"};
         QTest::newRow("Flash Numbers: drawn, one beep each")
             << Mode::Flash << QStringList{"12", "7305", "9"} << QStringList{"12", "7305", "9"}
             << QStringList{"beep", "beep", "beep"};
         QTest::newRow("No Sound: drawn, silent")
-            << Mode::Silent << QStringList{"12", "7305", "9"} << QStringList{"12", "7305", "9"} << QStringList{};
+            << Mode::Silent << QStringList{"12", "7305", "9"} << QStringList{"12", "7305", "9"}
+            << QStringList{"", "", ""};
         QTest::newRow("Spoken Numbers: every digit's word, nothing drawn")
             << Mode::Spoken << digits << QStringList{} << words;
         QTest::newRow("Spoken Numbers: only an exact digit is spoken")
-            << Mode::Spoken << QStringList{"12", "7", "07", " 7", ""} << QStringList{} << QStringList{"seven"};
+            << Mode::Spoken << QStringList{"12", "7", "07", " 7", ""} << QStringList{}
+            << QStringList{"", "seven", "", "", ""};
     }
     void eachModeShowsAndPlaysItsOwnWay()
     {
+        // Each question's sound is asked for one tick ahead (the first at the
+        // activation), for the question's own due time; none after the last.
         QFETCH(Mode, mode);
         QFETCH(QStringList, numbers);
         QFETCH(QStringList, shown);
-        QFETCH(QStringList, played);
+        QFETCH(QStringList, sounds);
         Run run(numbers, 0.5f, mode);
+        const PresentationSequencer &sequencer = *run.sequencer;
         run.sequencer->activate();
-        run.time.advanceBy(1000ms + numbers.size() * 500ms);
+        QCOMPARE(run.sound.calls, soundsUpTo(sequencer, sounds, 1));
+        for (int k = 1; k <= numbers.size(); ++k) {
+            run.time.advanceTo(sequencer.dueTime(k) - 1ns);
+            QVERIFY2(run.sound.calls == soundsUpTo(sequencer, sounds, k), qPrintable(describe(run.sound.calls)));
+            run.time.advanceTo(sequencer.dueTime(k));
+            QVERIFY2(run.sound.calls == soundsUpTo(sequencer, sounds, k + 1), qPrintable(describe(run.sound.calls)));
+        }
+        run.time.advanceBy(60s);
+        QCOMPARE(run.host.calls, QStringList{"cevapEtabinaGec"});
+        QVERIFY2(run.sound.calls == soundsUpTo(sequencer, sounds, numbers.size()), qPrintable(describe(run.sound.calls)));
+        QVERIFY(run.sound.cancels.isEmpty()); // the natural end leaves nothing to cancel
         QCOMPARE(run.shown, shown);
         QCOMPARE(run.display.prepared, shown);
-        QCOMPARE(run.sound.words(), played);
-        QCOMPARE(run.host.calls, QStringList{"cevapEtabinaGec"});
-
-        // Every sound is placed at its question's due time.
-        for (const RecordingSound::Call &call : run.sound.calls) {
-            QVERIFY(call.due.has_value());
-            bool atADueTime = false;
-            for (int k = 1; k <= numbers.size(); ++k)
-                atADueTime |= *call.due == run.sequencer->dueTime(k);
-            QVERIFY(atADueTime);
-        }
-        if (mode == Mode::Flash)
-            for (int k = 1; k <= numbers.size(); ++k)
-                QCOMPARE(*run.sound.calls[k - 1].due, run.sequencer->dueTime(k));
     }
 
     void spokenWordMatchesExactly_data()

@@ -52,6 +52,7 @@ void PresentationSequencer::activate()
     m_origin = m_clock.now() + FirstDelay;
     m_originIndex = 1;
     m_timer->arm(dueTime(1));
+    scheduleSound(1);
     prepare(1);
 }
 
@@ -64,12 +65,28 @@ void PresentationSequencer::prepare(int k)
         m_display.prepareNumber(question.attribute(QLatin1String(questionstore::QuestionAttribute)));
 }
 
+QString PresentationSequencer::soundWord(const QString &question) const
+{
+    if (m_spoken)
+        return spokenWord(question);
+    return m_silent ? QString() : QStringLiteral("beep");
+}
+
+void PresentationSequencer::scheduleSound(int k)
+{
+    const QDomElement question = questionstore::question(m_questions, k);
+    if (question.isNull())
+        return;
+    const QString word = soundWord(question.attribute(QLatin1String(questionstore::QuestionAttribute)));
+    if (!word.isEmpty())
+        m_sound.playAt(word, dueTime(k));
+}
+
 void PresentationSequencer::tick()
 {
     if (m_stage != Stage::Running)
         return;
     const nanoseconds now = m_clock.now();
-    nanoseconds due = dueTime(m_index);
 
     // A tick late by less than one interval keeps the schedule: this question
     // simply stays up for less of its interval and the next one comes on time.
@@ -80,10 +97,10 @@ void PresentationSequencer::tick()
     // So this question is presented now, and the rest of the schedule moves
     // back by the stall: every number gets its full interval, in order, and
     // only the end of the presentation comes later.
-    if (now >= dueTime(m_index + 1)) {
+    const bool stalled = now >= dueTime(m_index + 1);
+    if (stalled) {
         m_origin = now;
         m_originIndex = m_index;
-        due = now;
     }
 
     const QDomElement question = questionstore::question(m_questions, m_index);
@@ -92,34 +109,32 @@ void PresentationSequencer::tick()
         m_host.cevapEtabinaGec(); // closes the screen: touch nothing afterwards
         return;
     }
+    const QString text = question.attribute(QLatin1String(questionstore::QuestionAttribute));
     ++m_index;
     m_timer->arm(dueTime(m_index));
-    present(question.attribute(QLatin1String(questionstore::QuestionAttribute)), due);
-    prepare(m_index); // after the number is out, while there is time until the next one
-}
-
-void PresentationSequencer::present(const QString &question, nanoseconds due)
-{
-    // The sound is asked for before the number is drawn: the player places its
-    // onset relative to `due`, and the sooner it hears of it, the less of the
-    // drawing's time can eat into its margin.
-    if (m_spoken) {
-        const QString word = spokenWord(question);
-        if (!word.isEmpty())
-            m_sound.playAt(word, due);
-        return;
+    // This question's sound was placed at its old due time one tick ago. A
+    // number shown late gets its beep again now, so that the beep marks the
+    // number on the screen (had the first already sounded, the number gets a
+    // second beep). A spoken digit is the question itself and is not said
+    // twice: it sounds once, whenever the player got to it, and the digits
+    // after it follow the moved schedule.
+    if (stalled && !m_spoken && !m_silent) {
+        m_sound.cancelScheduled();
+        m_sound.playAt(soundWord(text), now);
     }
-    if (!m_silent)
-        m_sound.playAt(QStringLiteral("beep"), due);
-    m_display.showNumber(question);
+    if (!m_spoken)
+        m_display.showNumber(text);
+    // The next question's sound is asked for one interval ahead, so the player
+    // can place its onset exactly however long its output takes.
+    scheduleSound(m_index);
+    prepare(m_index); // after the number is out, while there is time until the next one
 }
 
 void PresentationSequencer::finish()
 {
     if (m_stage == Stage::Closed)
         return;
-    m_stage = Stage::Closed;
-    m_timer->stop();
+    close();
     m_host.cevapEtabinaGec(); // closes the screen: touch nothing afterwards
 }
 
@@ -127,14 +142,22 @@ void PresentationSequencer::back()
 {
     if (m_stage == Stage::Closed)
         return;
-    m_stage = Stage::Closed;
-    m_timer->stop();
+    close();
     m_state.runActive = false;
     m_host.temelYarismaEkraniCiz();
 }
 
 void PresentationSequencer::stop()
 {
+    close();
+}
+
+void PresentationSequencer::close()
+{
+    // The next question's sound is already with the player: it must not sound
+    // for a question that is never presented. A clip sounding plays on.
+    if (m_stage == Stage::Running)
+        m_sound.cancelScheduled();
     m_stage = Stage::Closed;
     m_timer->stop();
 }

@@ -38,7 +38,9 @@ QString spokenWord(const QString &question);
 /// "Flash Numbers", drawn silently in "No Sound", or only spoken in "Spoken
 /// Numbers". All due times come from one absolute schedule on one monotonic
 /// clock, and a single deadline timer is re-armed to the next of them, so a
-/// tick that comes late does not push the ones after it.
+/// tick that comes late does not push the ones after it. The sound of each
+/// question is asked for one tick ahead (the first one at the activation), for
+/// its due time; leaving the presentation cancels the sound still waiting.
 class PresentationSequencer {
 public:
     enum class Stage { Loaded, Running, Closed };
@@ -55,7 +57,7 @@ public:
     /// "Back": abandons the run (run no longer active, main window repainted).
     /// The caller closes the screen afterwards.
     void back();
-    /// The screen is going away some other way: stop without calling anyone.
+    /// The screen is going away some other way: stop without calling the host.
     void stop();
 
     Stage stage() const { return m_stage; }
@@ -71,8 +73,13 @@ public:
 
 private:
     void tick();
-    void present(const QString &question, std::chrono::nanoseconds due);
     void prepare(int k);
+    /// The clip word for a question in this mode; empty when it plays nothing.
+    QString soundWord(const QString &question) const;
+    /// Asks for the sound of question k at its due time, if it has one.
+    void scheduleSound(int k);
+    /// Stops the timer and cancels the sound waiting; the stage becomes Closed.
+    void close();
 
     QDomElement m_questions;
     RunState &m_state;
