@@ -30,8 +30,9 @@ public:
     virtual void playAt(const QString &word, std::chrono::nanoseconds due) = 0;
 
     /// Drops every clip asked for with playAt that has not started yet. A clip
-    /// already sounding plays on to its end.
-    virtual void cancelScheduled() = 0;
+    /// already sounding plays on to its end. An output that starts every clip
+    /// as soon as it is asked for holds nothing back, and keeps this default.
+    virtual void cancelScheduled() {}
 };
 
 } // namespace norvalis
