@@ -162,7 +162,9 @@ Figures runScreen(QDomDocument &store, int count, float seconds, const Atlas &at
 
     auto *screen = new PresentationScreen(ScreenContext{state, host, atlas, sound, clock, timers}, nullptr);
     auto *panel = screen->findChild<QuestionPanel *>(QStringLiteral("pSoru"));
-    FrameWatch watch(screen, panel, clock, [&] { return static_cast<int>(sound.calls.size()); });
+    // Questions presented so far: the sequencer's next index less one (the sound
+    // of a question is asked for a tick ahead, so sound calls do not count them).
+    FrameWatch watch(screen, panel, clock, [screen] { return screen->sequencer().questionIndex() - 1; });
     screen->setGeometry(place);
     screen->show();
     screen->activateWindow();
@@ -180,7 +182,8 @@ Figures runScreen(QDomDocument &store, int count, float seconds, const Atlas &at
     std::printf("presentation screen (absolute schedule, precise deadline timer):\n");
     const Figures frames = figures(watch.frames, first, interval, count);
     print("frame on the display", frames);
-    print("sound asked for", figures(asked, first, interval, count));
+    // Each question's sound is asked for at the tick before it (the first at the activation).
+    print("sound asked for, a tick ahead", figures(asked, first - interval, interval, count));
     print("sound due time passed", figures(due, first, interval, count));
     delete screen;
     return frames;

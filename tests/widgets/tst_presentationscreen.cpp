@@ -256,7 +256,7 @@ private slots:
         QCOMPARE(inkOf(before, qRgb(255, 255, 255)).bottom(), green.bottom() + 2);
 
         f.time.advanceTo(f.start + 1000ms + 3 * 500ms);
-        QCOMPARE(f.sound.calls.size(), 4);
+        QCOMPARE(f.sound.calls.size(), 5); // each question's sound is asked for one tick ahead
         QCOMPARE(panel->grab().toImage(), before); // nothing drawn over the titles
     }
 
@@ -299,7 +299,8 @@ private slots:
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QVERIFY(f.screen.isNull()); // closed and gone
         QCOMPARE(f.time.armedCount(), 0);
-        QCOMPARE(f.sound.calls.size(), 1);
+        QCOMPARE(f.sound.calls.size(), 2); // the first question's and, ahead, the second's
+        QCOMPARE(f.sound.cancels.size(), 1); // which leaving drops
     }
 
     void closingTheScreenStopsThePresentation()
@@ -307,7 +308,8 @@ private slots:
         Fixture f(Mode::Flash);
         f.screen->close();
         f.time.advanceBy(60s);
-        QVERIFY(f.sound.calls.isEmpty());
+        QCOMPARE(f.sound.calls.size(), 1); // asked for ahead at the activation...
+        QCOMPARE(f.sound.cancels, QList<qsizetype>{1}); // ...and dropped on closing
         QVERIFY(f.host.calls.isEmpty());
     }
 };
