@@ -4,12 +4,13 @@
 #include "sound/frameclock.h"
 #include "sound/wavclip.h"
 
-#include <QAudioDevice>
-#include <QAudioFormat>
-#include <QAudioSink>
 #include <QLoggingCategory>
-#include <QMediaDevices>
 #include <QTimer>
+
+#include <pulse/context.h>
+#include <pulse/error.h>
+#include <pulse/mainloop.h>
+#include <pulse/stream.h>
 
 #include <array>
 #include <atomic>
@@ -100,19 +101,25 @@ struct PlayerState
     std::atomic<int64_t> bufferUs{0};
 };
 
-/// Owns the audio sink on the player's thread: opens it, keeps its buffer full
-/// from the mixer, places the clips asked for, and opens the sink again after it
-/// failed, while there was no server to open it on, or with a longer buffer
-/// after it ran dry.
+/// Owns the connection to the sound server on the player's thread: connects,
+/// opens the playback stream, keeps its buffer full from the mixer, places the
+/// clips asked for, and connects again after the server went away or while
+/// there was none, or opens the stream again with a longer buffer after it ran
+/// dry.
 ///
-/// The sink is fed in push mode from a precise timer every few milliseconds,
-/// topping the server's buffer up to full each time, so that the write head
-/// keeps a steady distance ahead of what is heard. A clip asked for at a due
-/// time is placed at the frame that will be heard then: the frame the write
-/// head reaches one output latency earlier, on the frame clock's line. The
-/// latency is taken from the buffer the server granted; what counts is that it
-/// stays the same from clip to clip, so every onset keeps the same distance to
-/// its due time.
+/// The client library runs on a main loop of its own that is never left to
+/// block: the feed timer turns it over without waiting, every few milliseconds,
+/// and then tops the server's buffer up to full, so that the write head keeps a
+/// steady distance ahead of what is heard. Connecting never waits either: no
+/// server is started on demand, an attempt that has not come through after a
+/// few seconds is given up, and any failure drops the connection, which the
+/// retry timer makes again a second later.
+///
+/// A clip asked for at a due time is placed at the frame that will be heard
+/// then: the frame the write head reaches one output latency earlier, on the
+/// frame clock's line. The latency is taken from the buffer the server granted;
+/// what counts is that it stays the same from clip to clip, so every onset
+/// keeps the same distance to its due time.
 ///
 /// Should the feeding thread still wake up too late for the buffer, the stream
 /// runs dry: the server pauses it, the clip sounding gets a gap, and every
@@ -130,82 +137,145 @@ public:
           m_clock(clipSampleRate, clockWindow, clockSettle),
           m_tuning(tuning),
           m_bufferLength(tuning.buffer),
+          m_loop(pa_mainloop_new()),
           m_retry(this),
           m_feed(this)
     {
         m_retry.setInterval(1000);
-        connect(&m_retry, &QTimer::timeout, this, &ClipOutput::ensureOpen);
+        connect(&m_retry, &QTimer::timeout, this, &ClipOutput::ensureConnected);
         m_feed.setTimerType(Qt::PreciseTimer);
         m_feed.setInterval(int(m_tuning.feedPeriod.count() / 1000));
-        connect(&m_feed, &QTimer::timeout, this, &ClipOutput::feed);
+        connect(&m_feed, &QTimer::timeout, this, &ClipOutput::tick);
     }
 
-    ~ClipOutput() override { closeSink(Now); }
+    ~ClipOutput() override
+    {
+        disconnectServer();
+        if (m_loop)
+            pa_mainloop_free(m_loop);
+    }
 
     /// Runs on the player's thread once it has started.
     void begin()
     {
-        ensureOpen();
+        ensureConnected();
         m_retry.start();
     }
 
 private:
-    enum When { Now, Later };
-
-    void ensureOpen()
+    void ensureConnected()
     {
-        if (m_sink && m_sink->state() != QAudio::StoppedState)
-            return;
-        closeSink(Later);
-        openSink(false);
+        if (m_context) {
+            if (m_open || steadyNow() - m_attempt < attemptTimeout)
+                return;
+            qCDebug(lcSound) << "no answer from the sound server, trying again";
+            disconnectServer();
+        }
+        connectServer();
     }
 
-    /// Opens a stream with the current buffer length. `keepClips` carries the
-    /// clips sounding and waiting over from a stream being replaced; otherwise
-    /// whatever was asked for while the old stream was failing is dropped.
-    void openSink(bool keepClips)
+    void connectServer()
     {
-        const QAudioDevice device = QMediaDevices::defaultAudioOutput();
-        if (device.isNull())
+        if (!m_loop)
             return;
-        QAudioFormat format;
-        format.setSampleRate(clipSampleRate);
-        format.setChannelCount(1);
-        format.setSampleFormat(QAudioFormat::Int16);
-        auto sink = std::make_unique<QAudioSink>(device, format);
-        if (sink->isNull())
+        m_attempt = steadyNow();
+        m_context = pa_context_new(pa_mainloop_get_api(m_loop), "Norvalis Numbers");
+        if (!m_context)
             return;
-        sink->setBufferSize(format.bytesForDuration(m_bufferLength.count()));
-        if (!keepClips) {
+        // Starting a server of our own would block, and is the user's choice to make.
+        if (pa_context_connect(m_context, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0) {
+            qCDebug(lcSound) << "no sound server:" << pa_strerror(pa_context_errno(m_context));
+            disconnectServer();
+            return;
+        }
+        m_feed.start();
+    }
+
+    /// Turns the client library's main loop over without waiting, then moves the
+    /// connection on a step, or feeds the stream once it is open.
+    void tick()
+    {
+        for (int i = 0; i < 64 && m_loop; ++i)
+            if (pa_mainloop_iterate(m_loop, 0, nullptr) <= 0)
+                break;
+        if (!m_context)
+            return;
+        const pa_context_state_t contextState = pa_context_get_state(m_context);
+        if (!PA_CONTEXT_IS_GOOD(contextState)) {
+            lost("connection", pa_context_errno(m_context));
+            return;
+        }
+        if (contextState != PA_CONTEXT_READY)
+            return;
+        if (!m_stream) {
+            openStream(false);
+            return;
+        }
+        const pa_stream_state_t streamState = pa_stream_get_state(m_stream);
+        if (!PA_STREAM_IS_GOOD(streamState)) {
+            lost("stream", pa_context_errno(m_context));
+            return;
+        }
+        if (streamState != PA_STREAM_READY)
+            return;
+        if (!m_open)
+            streamReady();
+        feed();
+    }
+
+    /// Asks for a stream with the current buffer length. `keepClips` carries the
+    /// clips sounding and waiting over from a stream being replaced; otherwise
+    /// whatever was asked for while there was no stream is dropped.
+    void openStream(bool keepClips)
+    {
+        const pa_sample_spec spec{PA_SAMPLE_S16LE, uint32_t(clipSampleRate), 1};
+        m_attempt = steadyNow();
+        m_stream = pa_stream_new(m_context, "Clips", &spec, nullptr);
+        if (!m_stream) {
+            lost("stream", pa_context_errno(m_context));
+            return;
+        }
+        // The length asked for is the latency from write head to the sound
+        // heard; the server keeps part of it for the device and grants the
+        // stream's buffer the rest.
+        pa_buffer_attr attr;
+        attr.maxlength = uint32_t(-1);
+        attr.tlength = uint32_t(pa_usec_to_bytes(pa_usec_t(m_bufferLength.count()), &spec));
+        attr.prebuf = uint32_t(-1);
+        attr.minreq = uint32_t(-1);
+        attr.fragsize = uint32_t(-1);
+        if (pa_stream_connect_playback(m_stream, nullptr, &attr, PA_STREAM_ADJUST_LATENCY, nullptr, nullptr) < 0) {
+            lost("stream", pa_context_errno(m_context));
+            return;
+        }
+        m_keepClips = keepClips;
+    }
+
+    void streamReady()
+    {
+        if (!m_keepClips) {
             m_state->commands.drain([](Command, const QString &, int64_t) {});
             m_mixer.clear();
         }
         forgetTiming();
-        QIODevice *input = sink->start();
-        if (!input || sink->state() == QAudio::StoppedState)
-            return;
-        connect(sink.get(), &QAudioSink::stateChanged, this, &ClipOutput::onStateChanged);
         // The server may grant another buffer than asked for; the latency follows what it granted.
-        const int64_t granted = format.durationForBytes(qint32(sink->bufferSize()));
+        const pa_buffer_attr *attr = pa_stream_get_buffer_attr(m_stream);
+        m_bufferBytes = attr ? attr->tlength : 0;
+        const int64_t granted = int64_t(pa_bytes_to_usec(m_bufferBytes, pa_stream_get_sample_spec(m_stream)));
         m_latency = (granted + m_tuning.latencyBeyondBuffer.count()) * 1000;
-        qCDebug(lcSound) << "stream open on" << device.description() << "with a buffer of" << granted
+        qCDebug(lcSound) << "stream open on" << pa_stream_get_device_name(m_stream) << "with a buffer of" << granted
                          << "us, latency taken as" << m_latency / 1000 << "us";
-        m_sink = std::move(sink);
-        m_input = input;
+        m_open = true;
         m_opened = steadyNow();
         m_lastDry.reset();
         m_state->bufferUs.store(m_bufferLength.count());
         m_state->running.store(true);
-        feed();
-        m_feed.start();
     }
 
     /// Carries out what the caller asked for, then tops the server's buffer up
     /// to full with the next frames of the mixer.
     void feed()
     {
-        if (!m_sink)
-            return;
         const int64_t now = steadyNow();
         m_state->commands.drain([this](Command command, const QString &word, int64_t due) {
             switch (command) {
@@ -220,18 +290,27 @@ private:
                 break;
             }
         });
-        const qint64 free = m_sink->bytesFree();
-        const qint64 frames = std::min<qint64>(free / qint64(sizeof(int16_t)), maxFeed);
+        const size_t free = pa_stream_writable_size(m_stream);
+        if (free == size_t(-1)) {
+            lost("stream", pa_context_errno(m_context));
+            return;
+        }
+        const int64_t frames = std::min<int64_t>(int64_t(free / sizeof(int16_t)), maxFeed);
         if (frames <= 0)
             return;
         // Only a buffer that ran dry has the whole of it free.
-        const bool ranDry = free >= m_sink->bufferSize() && now - m_opened > startUp;
+        const bool ranDry = free >= m_bufferBytes && now - m_opened > startUp;
         if (ranDry) {
             forgetTiming();
             m_state->underruns.fetch_add(1);
         }
         m_mixer.render(m_samples.data(), frames);
-        m_input->write(reinterpret_cast<const char *>(m_samples.data()), frames * qint64(sizeof(int16_t)));
+        if (pa_stream_write(m_stream, m_samples.data(), size_t(frames) * sizeof(int16_t), nullptr, 0,
+                            PA_SEEK_RELATIVE)
+            < 0) {
+            lost("write", pa_context_errno(m_context));
+            return;
+        }
         m_clock.addRead(now, m_mixer.position());
         m_lastTopUp = now;
         m_state->timed.store(m_clock.offset().has_value());
@@ -241,8 +320,8 @@ private:
             m_lastDry = now;
             if (again && m_bufferLength < m_tuning.maxBuffer) {
                 m_bufferLength = std::min(m_tuning.maxBuffer, m_bufferLength * 3 / 2);
-                closeSink(Later);
-                openSink(true);
+                closeStream();
+                openStream(true);
             }
         }
     }
@@ -267,40 +346,44 @@ private:
         m_state->timed.store(false);
     }
 
-    void onStateChanged(QAudio::State state)
+    void lost(const char *what, int error)
     {
-        // Idle only marks an underrun the stream recovers from at the next write;
-        // Stopped means the stream is gone (server lost, device removed).
-        qCDebug(lcSound) << "stream state" << state;
-        if (state != QAudio::StoppedState)
-            return;
-        m_feed.stop();
-        m_state->running.store(false);
-        m_state->timed.store(false);
+        qCDebug(lcSound) << "sound server lost:" << what << pa_strerror(error);
+        disconnectServer();
     }
 
-    void closeSink(When when)
+    void closeStream()
     {
-        m_feed.stop();
+        m_open = false;
         m_state->running.store(false);
         m_state->timed.store(false);
-        m_input = nullptr;
-        if (!m_sink)
+        if (!m_stream)
             return;
-        m_sink->disconnect(this);
-        m_sink->stop();
-        // From a slot, it may be the sink whose signal is being handled: let it go once that is over.
-        if (when == Later)
-            m_sink.release()->deleteLater();
-        else
-            m_sink.reset();
+        if (PA_STREAM_IS_GOOD(pa_stream_get_state(m_stream)))
+            pa_stream_disconnect(m_stream);
+        pa_stream_unref(m_stream);
+        m_stream = nullptr;
     }
 
-    static constexpr qint64 maxFeed = 8192;
+    /// Drops the stream and the connection; the retry timer connects again.
+    void disconnectServer()
+    {
+        m_feed.stop();
+        closeStream();
+        if (!m_context)
+            return;
+        pa_context_disconnect(m_context);
+        pa_context_unref(m_context);
+        m_context = nullptr;
+    }
+
+    static constexpr int64_t maxFeed = 8192;
     // Running dry in the first half second of a stream says little: it is
     // still settling, and the program may be busy starting up.
     static constexpr int64_t startUp = 500'000'000;
     static constexpr int64_t growWithin = 30'000'000'000;
+    // A server that has not answered by then is not going to: try afresh.
+    static constexpr int64_t attemptTimeout = 3'000'000'000;
 
     std::shared_ptr<PlayerState> m_state;
     ClipMixer m_mixer;
@@ -308,10 +391,15 @@ private:
     ClipPlayer::Tuning m_tuning;
     microseconds m_bufferLength;
     int64_t m_latency = 0; // ns from the write head reaching a frame to its being heard
+    pa_mainloop *m_loop = nullptr;
+    pa_context *m_context = nullptr;
+    pa_stream *m_stream = nullptr;
+    bool m_keepClips = false;
+    bool m_open = false; // the stream is ready and being fed
+    size_t m_bufferBytes = 0;
     QTimer m_retry;
     QTimer m_feed;
-    std::unique_ptr<QAudioSink> m_sink;
-    QIODevice *m_input = nullptr; // owned by m_sink
+    int64_t m_attempt = 0;
     int64_t m_opened = 0;
     std::optional<int64_t> m_lastDry;
     std::optional<int64_t> m_lastTopUp;

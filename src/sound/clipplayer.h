@@ -26,11 +26,11 @@ class ClipOutput;
 /// calls take no lock and never wait: they hand their command to the audio
 /// thread through a lock-free queue.
 ///
-/// Without a sound server or device the player is silent, and it tries to open
-/// the stream again every second. Sound comes back when Qt's sound backend
-/// reconnects: Qt 6.4's PulseAudio backend does so after losing a server that
-/// returns within about three seconds, but not when there was no server when it
-/// started, nor when the server stays away longer.
+/// The stream is a PulseAudio client of the player's own, driven from the
+/// audio thread without ever blocking. Without a sound server or device the
+/// player is silent and tries to connect again every second; when a server
+/// appears later, or goes away and comes back, the stream opens again and the
+/// sound resumes.
 class ClipPlayer : public QObject, public Sound
 {
     Q_OBJECT
@@ -47,11 +47,10 @@ public:
         /// buffer's length before the stream runs dry, and on the virtual
         /// machines this was measured on, a thread asking to sleep 4 ms now and
         /// then sleeps 30 ms, and up to about 90 ms. Of the 200 ms asked for,
-        /// PulseAudio grants the stream 150 ms and spends the rest on the
-        /// device's own latency; 150 ms covers those wake-ups with room to
-        /// spare, and a clip asked for one presentation interval (300 ms at the
-        /// shortest) ahead is still placed in time when the call itself comes
-        /// up to 150 ms late.
+        /// PulseAudio grants the stream 120 ms and spends the rest on the
+        /// device's own latency; 120 ms covers those wake-ups, and a clip asked
+        /// for one presentation interval (300 ms at the shortest) ahead is still
+        /// placed in time when the call itself comes up to 170 ms late.
         std::chrono::microseconds buffer{200'000};
         /// Longest the buffer may grow to when the stream keeps running dry;
         /// kept well below the shortest interval clips are asked for ahead.
