@@ -228,9 +228,9 @@ private:
     /// whatever was asked for while there was no stream is dropped.
     void openStream(bool keepClips)
     {
-        const pa_sample_spec spec{PA_SAMPLE_S16LE, uint32_t(clipSampleRate), 1};
+        const pa_sample_spec sampleFormat{PA_SAMPLE_S16LE, uint32_t(clipSampleRate), 1};
         m_attempt = steadyNow();
-        m_stream = pa_stream_new(m_context, "Clips", &spec, nullptr);
+        m_stream = pa_stream_new(m_context, "Clips", &sampleFormat, nullptr);
         if (!m_stream) {
             lost("stream", pa_context_errno(m_context));
             return;
@@ -240,7 +240,7 @@ private:
         // stream's buffer the rest.
         pa_buffer_attr attr;
         attr.maxlength = uint32_t(-1);
-        attr.tlength = uint32_t(pa_usec_to_bytes(pa_usec_t(m_bufferLength.count()), &spec));
+        attr.tlength = uint32_t(pa_usec_to_bytes(pa_usec_t(m_bufferLength.count()), &sampleFormat));
         attr.prebuf = uint32_t(-1);
         attr.minreq = uint32_t(-1);
         attr.fragsize = uint32_t(-1);
