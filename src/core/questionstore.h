@@ -2,6 +2,7 @@
 
 #include <QDomDocument>
 #include <QDomElement>
+#include <QList>
 #include <QString>
 
 /// The in-memory question store of a run: an XML document with the root
@@ -24,6 +25,11 @@ QDomElement questionsElement(const QDomDocument &doc);
 
 /// Question i (1-based) under "FlashNumbers"; a null element when there is no such question.
 QDomElement question(const QDomElement &questions, int i);
+
+/// Questions 1 .. count in order, each exactly what question(questions, i)
+/// gives (a null element where there is none), in one walk over a store in
+/// the order build() makes it instead of one search by name per question.
+QList<QDomElement> questionList(const QDomElement &questions, int count);
 
 /// "Soru_" + i, without leading zeros.
 QString questionName(int i);

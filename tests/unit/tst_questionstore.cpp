@@ -2,8 +2,35 @@
 
 #include <QTest>
 
+#include <algorithm>
+
 using namespace norvalis;
 namespace qs = norvalis::questionstore;
+
+namespace {
+
+/// Where an element stands among its siblings ("none" for a null element).
+QString positionOf(const QDomElement &e)
+{
+    return e.isNull() ? QStringLiteral("none") : e.attribute("at");
+}
+
+/// "Soru_<from>" .. "Soru_<to>".
+QStringList soru(int from, int to)
+{
+    QStringList names;
+    for (int i = from; i <= to; ++i)
+        names.append(qs::questionName(i));
+    return names;
+}
+
+QStringList reversed(QStringList names)
+{
+    std::reverse(names.begin(), names.end());
+    return names;
+}
+
+} // namespace
 
 /// The question store: its shape right after "START" and its access paths.
 class TestQuestionStore : public QObject {
@@ -81,10 +108,52 @@ private slots:
         QCOMPARE(qs::question(qs::questionsElement(kept), 1).attribute("cevap"), QStringLiteral("7"));
     }
 
+    // The one-walk list must give exactly what a search by name gives, however
+    // the children stand.
+    void questionListGivesWhatLookupByNameGives_data()
+    {
+        QTest::addColumn<QStringList>("children");
+        QTest::addColumn<int>("count");
+        QTest::newRow("in order") << soru(1, 10) << 10;
+        QTest::newRow("fewer than the store") << soru(1, 10) << 4;
+        QTest::newRow("more than the store") << soru(1, 5) << 7;
+        QTest::newRow("a gap") << QStringList{"Soru_1", "Soru_2", "Soru_4", "Soru_5"} << 5;
+        QTest::newRow("two swapped") << QStringList{"Soru_2", "Soru_1"} + soru(3, 6) << 6;
+        QTest::newRow("reversed") << reversed(soru(1, 6)) << 6;
+        QTest::newRow("an extra element first") << QStringList{"Extra"} + soru(1, 6) << 6;
+        QTest::newRow("an extra element between") << soru(1, 3) + QStringList{"Extra"} + soru(4, 6) << 6;
+        QTest::newRow("a duplicate after a swap") << QStringList{"Soru_2", "Soru_1", "Soru_2", "Soru_3"} << 3;
+        QTest::newRow("look-alike names")
+            << QStringList{"Soru_01", "Soru_+2", "Soru_1", "Soru_2", "Soru_3", "Soru_03"} << 3;
+    }
+    void questionListGivesWhatLookupByNameGives()
+    {
+        QFETCH(QStringList, children);
+        QFETCH(int, count);
+        QDomDocument doc;
+        QDomElement questions = doc.createElement("FlashNumbers");
+        doc.appendChild(questions);
+        for (int at = 0; at < children.size(); ++at) {
+            QDomElement child = doc.createElement(children[at]);
+            child.setAttribute("at", at);
+            questions.appendChild(child);
+        }
+
+        QStringList byName;
+        for (int i = 1; i <= count; ++i)
+            byName.append(positionOf(qs::question(questions, i)));
+        QStringList listed;
+        for (const QDomElement &e : qs::questionList(questions, count))
+            listed.append(positionOf(e));
+        QCOMPARE(listed, byName);
+    }
+
     void missingElementsGiveNullElements()
     {
         QCOMPARE(qs::questionsElement(QDomDocument()).isNull(), true);
         QCOMPARE(qs::question(QDomElement(), 1).isNull(), true);
+        QCOMPARE(qs::questionList(QDomElement(), 2).size(), 2);
+        QVERIFY(qs::questionList(QDomElement(), 2).first().isNull());
     }
 };
 

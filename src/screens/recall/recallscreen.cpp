@@ -1,17 +1,91 @@
 #include "screens/recall/recallscreen.h"
 
 #include "core/phasehost.h"
+#include "core/questionstore.h"
+#include "core/rounding.h"
+#include "core/runstate.h"
+#include "screens/recall/answergrid.h"
+#include "screens/recall/answers.h"
+#include "screens/recall/clockbox.h"
+#include "screens/recall/recallclock.h"
+#include "screens/recall/recalllayout.h"
+#include "skin/atlas.h"
+#include "skin/framepainter.h"
+#include "skin/phasechrome.h"
+#include "skin/skinbutton.h"
+
+#include <QCloseEvent>
 
 namespace norvalis {
 
 RecallScreen::RecallScreen(const ScreenContext &context, QWidget *owner)
-    : FinishOnlyScreen(context, owner, QStringLiteral("frmFlashNumbers_Rec"), 140)
+    : PhaseScreen(owner)
+    , m_context(context)
+    , m_questions(questionstore::questionsElement(context.state.questionDoc))
+    , m_grid(new AnswerGrid(context.state.digitRule.maxQuestions, context.state.digitCount, this))
+    , m_clockBox(new ClockBox(this))
+    , m_finish(new SkinButton(context.atlas.image(), QStringLiteral("Finish"), this))
 {
+    setObjectName(QStringLiteral("frmFlashNumbers_Rec"));
+    setWindowTitle(objectName());
+    m_finish->setObjectName(QStringLiteral("btnFinish"));
+
+    m_clock = std::make_unique<RecallClock>(
+        m_context.clock, m_context.timers, roundHalfEven(context.state.recallTimeLimit),
+        [this](const QString &text) { m_clockBox->drawClockFace(text); }, [this] { completeRecall(); });
+
+    connect(m_clockBox, &ClockBox::clicked, this, [this] { m_clock->toggleMode(); });
+    connect(m_finish, &SkinButton::clicked, this, &RecallScreen::completeRecall);
+    // The user types at once, without a click.
+    m_grid->setFocus();
 }
 
-void RecallScreen::finish()
+RecallScreen::~RecallScreen() = default;
+
+void RecallScreen::activated()
 {
-    m_context.host.sonucuGoster();
+    if (!m_completed)
+        m_clock->activate();
+}
+
+void RecallScreen::resizeEvent(QResizeEvent *event)
+{
+    PhaseScreen::resizeEvent(event);
+    if (!isMinimized())
+        drawRecallScreen();
+}
+
+void RecallScreen::drawRecallScreen()
+{
+    Surface &s = surface();
+    paintPhaseChrome(s, m_context.atlas.image(), phaseTitle(m_context.state.isSpoken));
+    const RecallLayout layout = recallLayout(size(), m_grid->contentSize());
+    m_grid->setGeometry(layout.grid);
+    m_finish->setGeometry(layout.finish);
+    m_clockBox->setGeometry(layout.clock);
+    s.show();
+    s.setPersistent(false);
+    drawControlFrame(s, m_context.atlas.image(), m_grid->geometry());
+}
+
+void RecallScreen::completeRecall()
+{
+    // Once per run: a tick, "Finish" clicked again and again, or both at the same moment.
+    if (m_completed)
+        return;
+    m_completed = true;
+    m_clock->stop();
+    // An answer still in the open cell editor is the user's too.
+    m_grid->commitEdit();
+    writeAnswers(m_questions, m_context.state.questionCount, m_grid->rows(), m_grid->columns(),
+                 [this](int row, int column) { return m_grid->text(row, column); });
+    m_context.host.sonucuGoster(); // closes this screen once the handler has returned
+}
+
+void RecallScreen::closeEvent(QCloseEvent *event)
+{
+    m_clock->stop(); // however the screen goes, no tick may come after
+    PhaseScreen::closeEvent(event);
 }
 
 } // namespace norvalis

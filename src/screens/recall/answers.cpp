@@ -1,0 +1,21 @@
+#include "screens/recall/answers.h"
+
+#include "core/questionstore.h"
+
+namespace norvalis {
+
+void writeAnswers(const QDomElement &questions, int questionCount, int rowCount, int columnCount,
+                  const std::function<QString(int row, int column)> &cellText)
+{
+    QList<QDomElement> elements = questionstore::questionList(questions, questionCount);
+    const QString answer = QLatin1String(questionstore::AnswerAttribute);
+    for (int r = 1; r < rowCount; ++r) {
+        for (int c = 1; c < columnCount; ++c) {
+            const int q = (r - 1) * (columnCount - 1) + c;
+            if (q <= questionCount)
+                elements[q - 1].setAttribute(answer, cellText(r, c));
+        }
+    }
+}
+
+} // namespace norvalis

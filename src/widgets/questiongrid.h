@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QString>
+
+namespace norvalis {
+
+class Grid;
+
+/// The numbered grid of the recall and results screens: one header row, one
+/// header column and 25 answer columns; question q stands in row
+/// (q - 1) div 25 + 1 and column (q - 1) mod 25 + 1, so the questions fill it
+/// row by row, left to right.
+namespace questiongrid {
+
+inline constexpr int RowLength = 25;
+
+/// Rows of a grid that offers `maxQuestions` answer cells, the header row included.
+int rowCountFor(int maxQuestions);
+
+/// The question of a cell of a grid whose rows hold `rowLength` questions.
+int questionAt(int row, int column, int rowLength = RowLength);
+
+/// The header of answer row `row`: "1 - 25", "26 - 50", ...
+QString rowHeaderText(int row, int rowLength = RowLength);
+
+/// Gives a grid its shape for `maxQuestions` answer cells: the rows, one
+/// header row, 26 columns, one header column, every column centred both ways.
+void shape(Grid &grid, int maxQuestions);
+
+/// Keeps the headers with the current cell: renumbers the column headers for
+/// the new row when the row changed, and highlights the two header cells of
+/// the current row and column, every other header cell on the default background.
+void followCurrentCell(Grid &grid, int oldRow, int newRow, int newColumn);
+
+} // namespace questiongrid
+
+} // namespace norvalis
