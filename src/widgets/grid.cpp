@@ -72,9 +72,11 @@ public:
         painter->save();
         painter->setClipRect(r);
         painter->fillRect(r, m_grid->cellBackground(row, column).value_or(header ? HeaderBackground : CellBackground));
-        painter->setPen(GridLine);
-        painter->drawLine(r.topRight(), r.bottomRight());
-        painter->drawLine(r.bottomLeft(), r.bottomRight());
+        if (m_grid->m_gridLines) {
+            painter->setPen(GridLine);
+            painter->drawLine(r.topRight(), r.bottomRight());
+            painter->drawLine(r.bottomLeft(), r.bottomRight());
+        }
 
         QString text = m_grid->text(row, column);
         if (!text.isEmpty()) {
@@ -244,6 +246,12 @@ void Grid::setEditable(bool on)
     m_editable = on;
     setEditTriggers(on ? AnyKeyPressed | EditKeyPressed | DoubleClicked : NoEditTriggers);
     refreshFlags();
+}
+
+void Grid::setGridLines(bool on)
+{
+    m_gridLines = on;
+    viewport()->update();
 }
 
 void Grid::setGridFontSize(qreal points)

@@ -101,6 +101,9 @@ public:
     void setMergeCells(bool on);
     void setColumnMerge(int column, bool on);
 
+    /// Whether the lines between cells are drawn (they are by default).
+    void setGridLines(bool on);
+
     /// Whether typing opens the cell editor (answer grids) or not (grids only to look at).
     void setEditable(bool on);
 
@@ -158,6 +161,7 @@ private:
     int m_maxLength = 32767;
     bool m_editable = true;
     bool m_mergeCells = false;
+    bool m_gridLines = true;
     std::vector<bool> m_mergeColumn;
     std::vector<Qt::Alignment> m_columnAlignment;
     KeyFilter m_keyFilter;

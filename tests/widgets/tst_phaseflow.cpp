@@ -52,6 +52,10 @@ private slots:
     {
         QCOMPARE(window->phaseScreen(), nullptr);
         QVERIFY(window->settingsPanel()->isVisible());
+        SettingsPanel *panel = window->settingsPanel();
+        panel->digitsList()->setCurrentIndex(panel->digitsList()->findText("3"));
+        panel->durationList()->setCurrentIndex(panel->durationList()->findText("0.3"));
+        const SettingsChoice chosen = panel->choice();
 
         click(window->settingsPanel(), "btnStart");
         PhaseScreen *presentation = window->phaseScreen();
@@ -90,6 +94,11 @@ private slots:
         QVERIFY(!window->state().runActive);
         QVERIFY(window->settingsPanel()->isVisible());
         QCOMPARE(window->findChildren<PhaseScreen *>().size(), 0);
+        // The next run starts from the last run's choices.
+        QCOMPARE(panel->choice().digitsText, chosen.digitsText);
+        QCOMPARE(panel->choice().durationText, chosen.durationText);
+        QCOMPARE(panel->choice().questionsText, chosen.questionsText);
+        QCOMPARE(panel->choice().typePosition, chosen.typePosition);
     }
 
     void backAbandonsTheRunAndKeepsItsStore()

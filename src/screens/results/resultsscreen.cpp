@@ -1,17 +1,75 @@
 #include "screens/results/resultsscreen.h"
 
 #include "core/phasehost.h"
+#include "core/questionstore.h"
+#include "core/runstate.h"
+#include "screens/results/resultsgrids.h"
+#include "screens/results/resultslayout.h"
+#include "screens/results/scoring.h"
+#include "skin/atlas.h"
+#include "skin/framepainter.h"
+#include "skin/phasechrome.h"
+#include "skin/skinbutton.h"
 
 namespace norvalis {
 
-ResultsScreen::ResultsScreen(const ScreenContext &context, QWidget *owner)
-    : FinishOnlyScreen(context, owner, QStringLiteral("frmFlashNumbers_Fin"), 150)
+namespace {
+/// A grid that is only looked at: it takes neither the keyboard nor the mouse.
+Grid *displayGrid(const QString &name, QWidget *parent)
 {
+    auto *grid = new Grid(parent);
+    grid->setObjectName(name);
+    grid->setEditable(false);
+    grid->setFocusPolicy(Qt::NoFocus);
+    grid->setAttribute(Qt::WA_TransparentForMouseEvents);
+    return grid;
+}
+} // namespace
+
+ResultsScreen::ResultsScreen(const ScreenContext &context, QWidget *owner)
+    : PhaseScreen(owner)
+    , m_context(context)
+    , m_scoreGrid(displayGrid(QStringLiteral("gScore"), this))
+    , m_explanation(displayGrid(QStringLiteral("gAciklama"), this))
+    , m_finish(new SkinButton(context.atlas.image(), QStringLiteral("Finish"), this))
+{
+    setObjectName(QStringLiteral("frmFlashNumbers_Fin"));
+    setWindowTitle(objectName());
+    m_finish->setObjectName(QStringLiteral("btnFinish"));
+
+    const RunState &state = m_context.state;
+    const QDomElement questions = questionstore::questionsElement(state.questionDoc);
+    m_score = scoreAnswers(questions, state.questionCount).score;
+    fillExplanation(*m_explanation, state.cellLayout);
+    m_results = new ResultsGrid(questions, state.questionCount, state.digitRule.maxQuestions, state.cellLayout, this);
+    fillScoreGrid(*m_scoreGrid, m_score);
+    m_results->setFocus();
+
+    connect(m_finish, &SkinButton::clicked, this, [this] { m_context.host.gosteriBitir(); });
 }
 
-void ResultsScreen::finish()
+void ResultsScreen::resizeEvent(QResizeEvent *event)
 {
-    m_context.host.gosteriBitir();
+    PhaseScreen::resizeEvent(event);
+    if (!isMinimized())
+        drawResultsScreen();
+}
+
+void ResultsScreen::drawResultsScreen()
+{
+    Surface &s = surface();
+    paintPhaseChrome(s, m_context.atlas.image(), phaseTitle(m_context.state.isSpoken));
+    const ResultsLayout layout = resultsLayout(size(), m_results->contentSize());
+    m_results->setGeometry(layout.grid);
+    m_scoreGrid->setGeometry(layout.score);
+    m_finish->setGeometry(layout.finish);
+    m_explanation->setGeometry(layout.explanation);
+    m_explanation->setColumnWidthTwips(0, layout.explanation.width() * Grid::TwipsPerPixel);
+    m_explanation->setRowHeightTwips(0, layout.explanation.height() * Grid::TwipsPerPixel);
+    s.show();
+    s.setPersistent(false);
+    drawControlFrame(s, m_context.atlas.image(), layout.grid);
+    drawControlFrame(s, m_context.atlas.image(), layout.score);
 }
 
 } // namespace norvalis

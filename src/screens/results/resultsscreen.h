@@ -1,18 +1,41 @@
 #pragma once
 
-#include "screens/finishonlyscreen.h"
+#include "screens/screencontext.h"
+#include "skin/phasescreen.h"
 
 namespace norvalis {
 
-/// The results screen: every answer right, wrong or empty, and the score;
-/// "Finish" returns to the settings.
-class ResultsScreen : public FinishOnlyScreen {
+class Grid;
+class ResultsGrid;
+class SkinButton;
+
+/// The results screen frmFlashNumbers_Fin: scores the run once when it
+/// opens, then shows every question right, wrong or empty in the results
+/// grid, the score above it and a line telling how to read a cell below it.
+/// "Finish" returns to the settings. Nothing here changes the question store
+/// after the scoring.
+class ResultsScreen : public PhaseScreen {
     Q_OBJECT
 public:
     ResultsScreen(const ScreenContext &context, QWidget *owner);
 
+    int score() const { return m_score; }
+    ResultsGrid *resultsGrid() const { return m_results; }
+    Grid *scoreGrid() const { return m_scoreGrid; }
+    Grid *explanation() const { return m_explanation; }
+
 protected:
-    void finish() override;
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    void drawResultsScreen();
+
+    ScreenContext m_context;
+    int m_score = 0;
+    ResultsGrid *m_results = nullptr;
+    Grid *m_scoreGrid;
+    Grid *m_explanation;
+    SkinButton *m_finish;
 };
 
 } // namespace norvalis
