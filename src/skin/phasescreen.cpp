@@ -20,4 +20,11 @@ bool PhaseScreen::event(QEvent *event)
     return handled;
 }
 
+void PhaseScreen::resizeEvent(QResizeEvent *event)
+{
+    SkinWidget::resizeEvent(event);
+    if (!isMinimized())
+        drawScreen();
+}
+
 } // namespace norvalis

@@ -16,7 +16,11 @@ public:
 protected:
     /// Called each time the screen becomes the active window.
     virtual void activated() {}
+    /// Paints the screen and places its controls; called on every resize
+    /// that does not minimise the screen, the first placement included.
+    virtual void drawScreen() {}
     bool event(QEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
 };
 
 } // namespace norvalis

@@ -282,10 +282,15 @@ void Grid::setCellAlignment(int row, int column, Qt::Alignment alignment)
         i->setData(Qt::TextAlignmentRole, int(alignment));
 }
 
-Qt::Alignment Grid::cellAlignment(int row, int column) const
+QVariant Grid::ownValue(int row, int column, int role) const
 {
     const QTableWidgetItem *i = cell(row, column);
-    const QVariant own = i ? i->data(Qt::TextAlignmentRole) : QVariant();
+    return i ? i->data(role) : QVariant();
+}
+
+Qt::Alignment Grid::cellAlignment(int row, int column) const
+{
+    const QVariant own = ownValue(row, column, Qt::TextAlignmentRole);
     if (own.isValid())
         return Qt::Alignment(own.toInt());
     return column >= 0 && column < int(m_columnAlignment.size()) ? m_columnAlignment[column]
@@ -378,8 +383,7 @@ void Grid::setBlockBackground(const CellBlock &block, std::optional<QColor> colo
 
 std::optional<QColor> Grid::cellBackground(int row, int column) const
 {
-    const QTableWidgetItem *i = cell(row, column);
-    const QVariant own = i ? i->data(OwnBackgroundRole) : QVariant();
+    const QVariant own = ownValue(row, column, OwnBackgroundRole);
     if (!own.isValid())
         return std::nullopt;
     return own.value<QColor>();
@@ -392,8 +396,7 @@ void Grid::setBlockFontSize(const CellBlock &block, qreal points)
 
 qreal Grid::cellFontSize(int row, int column) const
 {
-    const QTableWidgetItem *i = cell(row, column);
-    const QVariant own = i ? i->data(FontSizeRole) : QVariant();
+    const QVariant own = ownValue(row, column, FontSizeRole);
     return own.isValid() ? own.toReal() : m_font.pointSizeF();
 }
 
@@ -411,8 +414,7 @@ void Grid::setBlockTextColour(const CellBlock &block, QColor colour)
 
 QColor Grid::cellTextColour(int row, int column) const
 {
-    const QTableWidgetItem *i = cell(row, column);
-    const QVariant own = i ? i->data(OwnTextColourRole) : QVariant();
+    const QVariant own = ownValue(row, column, OwnTextColourRole);
     if (own.isValid())
         return own.value<QColor>();
     return isHeaderCell(row, column) ? HeaderText : CellText;

@@ -147,6 +147,8 @@ private:
     QLineEdit *activeEditor() const;
     QChar filtered(const QKeyEvent *event, bool editing) const;
     QTableWidgetItem *cell(int row, int column) const;
+    /// What a cell set for itself in a role; invalid when it set nothing.
+    QVariant ownValue(int row, int column, int role) const;
     void fillItems();
     void refreshFlags();
     void mergeColumn(int column);

@@ -51,14 +51,7 @@ void PresentationScreen::back()
     close(); // deleted once this handler has returned
 }
 
-void PresentationScreen::resizeEvent(QResizeEvent *event)
-{
-    PhaseScreen::resizeEvent(event);
-    if (!isMinimized())
-        drawPresentationScreen();
-}
-
-void PresentationScreen::drawPresentationScreen()
+void PresentationScreen::drawScreen()
 {
     Surface &s = surface();
     paintPhaseChrome(s, m_context.atlas.image(), phaseTitle(m_context.state.isSpoken));

@@ -26,13 +26,13 @@ public:
 
 protected:
     void activated() override;
-    void resizeEvent(QResizeEvent *event) override;
+    /// drawPresentationScreen: the chrome, the framed question panel and the two buttons.
+    void drawScreen() override;
     void closeEvent(QCloseEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     void keyReleaseEvent(QKeyEvent *event) override;
 
 private:
-    void drawPresentationScreen();
     void back();
 
     ScreenContext m_context;

@@ -48,14 +48,7 @@ void RecallScreen::activated()
         m_clock->activate();
 }
 
-void RecallScreen::resizeEvent(QResizeEvent *event)
-{
-    PhaseScreen::resizeEvent(event);
-    if (!isMinimized())
-        drawRecallScreen();
-}
-
-void RecallScreen::drawRecallScreen()
+void RecallScreen::drawScreen()
 {
     Surface &s = surface();
     paintPhaseChrome(s, m_context.atlas.image(), phaseTitle(m_context.state.isSpoken));

@@ -31,11 +31,11 @@ public:
 
 protected:
     void activated() override;
-    void resizeEvent(QResizeEvent *event) override;
+    /// drawRecallScreen: the chrome, the framed grid, the button and the clock box.
+    void drawScreen() override;
     void closeEvent(QCloseEvent *event) override;
 
 private:
-    void drawRecallScreen();
     void completeRecall();
 
     ScreenContext m_context;

@@ -48,14 +48,7 @@ ResultsScreen::ResultsScreen(const ScreenContext &context, QWidget *owner)
     connect(m_finish, &SkinButton::clicked, this, [this] { m_context.host.gosteriBitir(); });
 }
 
-void ResultsScreen::resizeEvent(QResizeEvent *event)
-{
-    PhaseScreen::resizeEvent(event);
-    if (!isMinimized())
-        drawResultsScreen();
-}
-
-void ResultsScreen::drawResultsScreen()
+void ResultsScreen::drawScreen()
 {
     Surface &s = surface();
     paintPhaseChrome(s, m_context.atlas.image(), phaseTitle(m_context.state.isSpoken));

@@ -25,10 +25,10 @@ public:
     Grid *explanation() const { return m_explanation; }
 
 protected:
-    void resizeEvent(QResizeEvent *event) override;
+    /// drawResultsScreen: the chrome, the three grids (two framed) and the button.
+    void drawScreen() override;
 
 private:
-    void drawResultsScreen();
 
     ScreenContext m_context;
     int m_score = 0;
