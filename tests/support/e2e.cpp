@@ -110,8 +110,24 @@ QImage VirtualDisplay::screenshot() const
 
 void VirtualDisplay::click(QPoint screenPoint) const
 {
-    run(QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QStringLiteral("--sync"),
-                                    QString::number(screenPoint.x()), QString::number(screenPoint.y())});
+    // Two moves, so that the target sees the pointer move over it before the press
+    // even when the pointer already rested there (X reports no move to a window
+    // mapped under a still pointer).
+    // A synchronous move to where the pointer already is would wait for ever.
+    QPoint pointer;
+    for (const QString &field : run(QStringLiteral("xdotool"), {QStringLiteral("getmouselocation")}).split(' ')) {
+        if (field.startsWith(QLatin1String("x:")))
+            pointer.setX(field.mid(2).toInt());
+        else if (field.startsWith(QLatin1String("y:")))
+            pointer.setY(field.mid(2).toInt());
+    }
+    for (const QPoint &at : {screenPoint - QPoint(1, 1), screenPoint}) {
+        if (at == pointer)
+            continue;
+        run(QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QStringLiteral("--sync"),
+                                        QString::number(at.x()), QString::number(at.y())});
+        pointer = at;
+    }
     run(QStringLiteral("xdotool"), {QStringLiteral("click"), QStringLiteral("1")});
 }
 

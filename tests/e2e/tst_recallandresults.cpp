@@ -1,0 +1,543 @@
+#include "e2e.h"
+#include "fakeservices.h"
+
+#include "core/placement.h"
+#include "core/questionstore.h"
+#include "core/runstate.h"
+#include "screens/main/mainwindow.h"
+#include "screens/main/settingspanel.h"
+#include "screens/presentation/presentationlayout.h"
+#include "screens/presentation/questionpanel.h"
+#include "screens/recall/answergrid.h"
+#include "screens/recall/recalllayout.h"
+#include "screens/results/resultsgrids.h"
+#include "screens/results/resultslayout.h"
+#include "skin/fonts.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QElapsedTimer>
+#include <QHash>
+#include <QPushButton>
+#include <QTest>
+
+#include <algorithm>
+#include <array>
+#include <limits>
+#include <utility>
+#include <vector>
+
+using namespace norvalis;
+using namespace norvalis::e2e;
+
+namespace {
+const QString Caption = QStringLiteral("Norvalis Spoken Numbers");
+const QString PresentationTitle = QStringLiteral("frmFlashNumbers_Mem");
+const QString RecallTitle = QStringLiteral("frmFlashNumbers_Rec");
+const QString ResultsTitle = QStringLiteral("frmFlashNumbers_Fin");
+const QSize ScreenSize(1280, 1024);
+const QRect MainWindowPlace(0, 112, 1280, 800); // centred on a 1280 x 1024 screen
+constexpr int Questions = 10;                   // the first entry of the question list
+constexpr int LastScore = 10;                   // the highest score a ten-question run can show
+
+constexpr QRgb Right = qRgb(160, 221, 140);
+constexpr QRgb Wrong = qRgb(255, 89, 89);
+constexpr QRgb Missing = qRgb(255, 185, 185);
+constexpr QRgb Blank = qRgb(255, 255, 255);
+constexpr QRgb PanelColour = qRgb(192, 192, 255); // the presentation's question panel
+
+/// Pixels that belong to a drawn figure: the presented numbers are black, the
+/// typed answers black, the mark of the current cell dark blue.
+bool isDark(QRgb p)
+{
+    return qGray(p) < 96;
+}
+
+/// The score grid's red type, antialiased edges included.
+bool isScoreRed(QRgb p)
+{
+    return qRed(p) > 160 && qGreen(p) < 110 && qBlue(p) < 110;
+}
+
+using Mask = std::vector<unsigned char>;
+
+/// Which pixels of an area hold ink, looking at every `step`-th pixel across and down.
+Mask maskOf(const QImage &image, bool (*ink)(QRgb), const QRect &area, int step = 1)
+{
+    const QImage rgb = image.convertToFormat(QImage::Format_RGB32);
+    Mask mask;
+    for (int y = area.top(); y <= area.bottom(); y += step) {
+        const auto *line = reinterpret_cast<const QRgb *>(rgb.constScanLine(y));
+        for (int x = area.left(); x <= area.right(); x += step)
+            mask.push_back(ink(line[x]));
+    }
+    return mask;
+}
+
+Mask maskOf(const QImage &image, bool (*ink)(QRgb))
+{
+    return maskOf(image, ink, image.rect());
+}
+
+qsizetype inkOf(const Mask &mask)
+{
+    return std::count(mask.begin(), mask.end(), 1);
+}
+
+/// Pixels where one figure has ink and the other has not.
+qsizetype difference(const Mask &a, const Mask &b)
+{
+    qsizetype d = 0;
+    for (size_t i = 0; i < a.size() && i < b.size(); ++i)
+        d += a[i] != b[i];
+    return d;
+}
+
+/// The colour most of an area shows.
+QRgb dominantColour(const QImage &image)
+{
+    const QImage rgb = image.convertToFormat(QImage::Format_RGB32);
+    QHash<QRgb, int> counts;
+    for (int y = 0; y < rgb.height(); ++y) {
+        const auto *line = reinterpret_cast<const QRgb *>(rgb.constScanLine(y));
+        for (int x = 0; x < rgb.width(); ++x)
+            ++counts[line[x] | 0xff000000];
+    }
+    QRgb best = 0;
+    int most = -1;
+    for (auto it = counts.cbegin(); it != counts.cend(); ++it)
+        if (it.value() > most) {
+            most = it.value();
+            best = it.key();
+        }
+    return best;
+}
+
+QString colourName(QRgb c)
+{
+    return QStringLiteral("RGB(%1, %2, %3)").arg(qRed(c)).arg(qGreen(c)).arg(qBlue(c));
+}
+
+/// The inside of a grid cell, clear of its lines and of the mark of the current cell.
+QRect inside(const QRect &cell)
+{
+    return cell.adjusted(3, 3, -4, -4);
+}
+
+QRect cellRect(const Grid &grid, int row, int column)
+{
+    return QRect(grid.columnViewportPosition(column), grid.rowViewportPosition(row), grid.columnWidth(column),
+                 grid.rowHeight(row));
+}
+
+/// Where things are on the 1280 x 1024 screen, laid out here with the
+/// program's own windows, grids and layout functions.
+struct Places {
+    QRect duration;      ///< the duration list of the settings panel
+    QRect questions;     ///< the question list
+    QRect start;         ///< "START"
+    QRect panel;         ///< the presentation's question panel
+    QRect recallFinish;  ///< "Finish" of the recall screen
+    QRect resultsFinish; ///< "Finish" of the results screen
+    QRect score;         ///< the score grid
+    std::array<QRect, 26> recallCells{};  ///< recall grid, row 1, columns 1 to 25
+    std::array<QRect, 26> resultsCells{}; ///< results grid, row 1, columns 1 to 25
+};
+
+Places layOut()
+{
+    Places places;
+    testing::FakeServices services;
+    MainWindow window(MainWindowPlace, services.sound, services.time, services.time);
+    SettingsPanel *settings = window.settingsPanel();
+    const auto onScreen = [&](QWidget *control) {
+        return QRect(MainWindowPlace.topLeft() + control->mapTo(&window, QPoint(0, 0)), control->size());
+    };
+    places.duration = onScreen(settings->durationList());
+    places.questions = onScreen(settings->questionsList());
+    places.start = onScreen(settings->startButton());
+
+    const QRect phase = placement::phaseScreenRect(MainWindowPlace);
+    places.panel = presentationLayout(phase.size()).panel.translated(phase.topLeft());
+
+    RunState state;
+    applyDigitRule(state, QStringLiteral("1"));
+    AnswerGrid answers(state.digitRule.maxQuestions, 1);
+    const RecallLayout recall = recallLayout(phase.size(), answers.contentSize());
+    places.recallFinish = recall.finish.translated(phase.topLeft());
+
+    const QDomDocument store = questionstore::build(Questions);
+    ResultsGrid results(questionstore::questionsElement(store), Questions, state.digitRule.maxQuestions,
+                        state.cellLayout);
+    const ResultsLayout shown = resultsLayout(phase.size(), results.contentSize());
+    places.resultsFinish = shown.finish.translated(phase.topLeft());
+    places.score = shown.score.translated(phase.topLeft());
+
+    for (int c = 1; c <= 25; ++c) {
+        places.recallCells[c] = cellRect(answers, 1, c).translated(recall.grid.topLeft() + phase.topLeft());
+        places.resultsCells[c] = cellRect(results, 1, c).translated(shown.grid.topLeft() + phase.topLeft());
+    }
+    return places;
+}
+
+/// The red type of the score grid showing each score a ten-question run can have,
+/// drawn here by the program's own grid code at the size the screen gives it.
+std::vector<Mask> scoreRenderings(QSize size)
+{
+    std::vector<Mask> renderings;
+    for (int score = 0; score <= LastScore; ++score) {
+        Grid grid;
+        grid.setEditable(false);
+        grid.setFocusPolicy(Qt::NoFocus);
+        fillScoreGrid(grid, score);
+        grid.resize(size);
+        renderings.push_back(maskOf(grid.grab().toImage(), isScoreRed));
+    }
+    return renderings;
+}
+
+/// The digits as the presentation's question panel draws them.
+struct DigitFigures {
+    QRect area;              ///< where in the panel any digit leaves ink
+    static constexpr int Step = 2;
+    std::vector<Mask> masks; ///< the dark ink of each digit in that area
+
+    /// The digit the panel shows, and how many of the pixels looked at differ from it.
+    std::pair<int, qsizetype> nearest(const QImage &panel) const
+    {
+        const Mask shown = maskOf(panel, isDark, area, Step);
+        std::pair<int, qsizetype> best{-1, std::numeric_limits<qsizetype>::max()};
+        for (int d = 0; d <= 9; ++d) {
+            const qsizetype dist = difference(shown, masks[size_t(d)]);
+            if (dist < best.second)
+                best = {d, dist};
+        }
+        return best;
+    }
+};
+
+DigitFigures digitRenderings(QSize size)
+{
+    QuestionPanel panel(false, nullptr);
+    panel.resize(size);
+    panel.show(); // delivers the resize that gives the panel its font
+    std::vector<QImage> images;
+    DigitFigures figures;
+    for (int digit = 0; digit <= 9; ++digit) {
+        panel.showNumber(QString::number(digit));
+        images.push_back(panel.surface().screenImage().convertToFormat(QImage::Format_RGB32));
+        for (int y = 0; y < size.height(); ++y)
+            for (int x = 0; x < size.width(); ++x)
+                if (isDark(images.back().pixel(x, y)))
+                    figures.area |= QRect(x, y, 1, 1);
+    }
+    figures.area = figures.area.adjusted(-20, -20, 20, 20) & QRect(QPoint(0, 0), size);
+    for (const QImage &image : images)
+        figures.masks.push_back(maskOf(image, isDark, figures.area, DigitFigures::Step));
+    return figures;
+}
+} // namespace
+
+/// Recall and results of the real program under a virtual display, driven
+/// and judged as a user does: by the keyboard, the mouse and what the screen shows.
+class TestRecallAndResults : public QObject {
+    Q_OBJECT
+
+    Places m_places;
+    std::vector<Mask> m_scores;
+
+    /// Waits for the settings panel to show; what the screen shows then.
+    QImage waitForSettings(const VirtualDisplay &display, Program &program)
+    {
+        if (!program.waitForWindow(Caption).has_value())
+            return {};
+        // Painted: "START" is on the screen, and stays as it is.
+        QImage shot;
+        QImage start;
+        const bool shown = program.waitFor([&] {
+            shot = display.screenshot();
+            const QImage previous = std::exchange(start, shot.copy(m_places.start));
+            return start == previous && dominantColour(start) != qRgb(0, 0, 0) && inkOf(maskOf(start, isDark)) > 10;
+        });
+        return shown ? shot : QImage();
+    }
+
+    /// Chooses a duration (its place in the list) and ten questions, as a user
+    /// does with the lists open, and presses "START". What the screen shows
+    /// just before "START" is pressed.
+    QImage startRun(const VirtualDisplay &display, Program &program, const QImage &firstLook, int durationPosition)
+    {
+        QStringList duration{QStringLiteral("key"), QStringLiteral("Home")};
+        for (int i = 0; i < durationPosition; ++i)
+            duration << QStringLiteral("Down");
+        duration << QStringLiteral("Return");
+        const QStringList questions{QStringLiteral("key"), QStringLiteral("Home"), QStringLiteral("Return")};
+        QImage shot;
+        for (const auto &[list, keys] : {std::pair{m_places.duration, duration}, std::pair{m_places.questions, questions}}) {
+            display.click(list.center());
+            display.run(QStringLiteral("xdotool"), keys);
+            // The open list covers "START"; it shows again once the list has closed.
+            if (!program.waitFor([&] {
+                    shot = display.screenshot();
+                    return shot.copy(m_places.start) == firstLook.copy(m_places.start);
+                }))
+                return {};
+        }
+        display.click(m_places.start.center());
+        if (!program.waitForWindow(PresentationTitle, 10000).has_value())
+            return {};
+        return shot;
+    }
+
+    /// Waits for the recall screen to have the keyboard and its first answer cell current.
+    QString waitForRecall(const VirtualDisplay &display, Program &program, int timeoutMs)
+    {
+        const auto recall = program.waitForWindow(RecallTitle, timeoutMs);
+        if (!recall)
+            return {};
+        const bool ready = program.waitFor([&] {
+            if (display.run(QStringLiteral("xdotool"), {QStringLiteral("getwindowfocus")}) != *recall)
+                return false;
+            return isCurrent(display.screenshot(), m_places.recallCells[1]);
+        });
+        return ready ? *recall : QString();
+    }
+
+    /// The dark mark of the current cell at the cell's left and top edges.
+    static bool isCurrent(const QImage &shot, const QRect &cell)
+    {
+        return isDark(shot.pixel(cell.left() + 1, cell.center().y()))
+            && isDark(shot.pixel(cell.center().x(), cell.top() + 1));
+    }
+
+    static bool holdsInk(const QImage &shot, const QRect &cell)
+    {
+        const Mask ink = maskOf(shot.copy(inside(cell)), isDark);
+        return inkOf(ink) >= 5;
+    }
+
+    /// The score the score grid shows: the rendering its red type is nearest to.
+    int shownScore(const QImage &shot, qsizetype *distance) const
+    {
+        const Mask shown = maskOf(shot.copy(m_places.score), isScoreRed);
+        int best = -1;
+        *distance = std::numeric_limits<qsizetype>::max();
+        for (int score = 0; score <= LastScore; ++score) {
+            const qsizetype d = difference(shown, m_scores[size_t(score)]);
+            if (d < *distance) {
+                *distance = d;
+                best = score;
+            }
+        }
+        return best;
+    }
+
+    void verifyScore(const QImage &shot, int expected)
+    {
+        qsizetype distance = 0;
+        const int score = shownScore(shot, &distance);
+        const qsizetype ink = inkOf(m_scores[size_t(expected)]);
+        QVERIFY2(distance * 10 < ink,
+                 qPrintable(QStringLiteral("the score grid looks like no score: %1 of %2 pixels differ")
+                                .arg(distance)
+                                .arg(ink)));
+        QCOMPARE(score, expected);
+    }
+
+    /// The results screen is painted: its score grid shows red type.
+    bool showsScore(const QImage &shot) const
+    {
+        return inkOf(maskOf(shot.copy(m_places.score), isScoreRed)) * 2 > inkOf(m_scores[0]);
+    }
+
+    QRgb resultsCellColour(const QImage &shot, int question) const
+    {
+        return dominantColour(shot.copy(inside(m_places.resultsCells[question])));
+    }
+
+private slots:
+    void initTestCase()
+    {
+        if (!toolsAvailable())
+            QSKIP("Xvfb, xdotool or import is missing");
+        fonts::registerBundledFonts();
+        m_places = layOut();
+        m_scores = scoreRenderings(m_places.score.size());
+    }
+
+    void typedDigitsFillTheCellsInTurnAndFinishOpensTheResults()
+    {
+        VirtualDisplay display(ScreenSize);
+        QVERIFY(display.isRunning());
+        Program program(display);
+        const QImage firstLook = waitForSettings(display, program);
+        QVERIFY2(!firstLook.isNull(), "the settings panel shows");
+        QVERIFY2(!startRun(display, program, firstLook, 0).isNull(), "a run at 0.3 s starts");
+        QVERIFY2(!waitForRecall(display, program, 20000).isEmpty(), "the recall screen opens and takes the keys");
+
+        // Typed as fast as the keyboard can: no digit may be lost or land twice.
+        display.run(QStringLiteral("xdotool"),
+                    {QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("0"),
+                     QStringLiteral("1234567890123")});
+        const auto &cells = m_places.recallCells;
+        QImage shot;
+        QVERIFY2(program.waitFor([&] {
+            shot = display.screenshot();
+            return isCurrent(shot, cells[14]);
+        }),
+                 "the cell after the thirteenth digit becomes current");
+        for (int c = 1; c <= 13; ++c) {
+            QVERIFY2(holdsInk(shot, cells[c]), qPrintable(QStringLiteral("cell %1 holds its digit").arg(c)));
+            QVERIFY2(!isCurrent(shot, cells[c]), qPrintable(QStringLiteral("cell %1 is left").arg(c)));
+        }
+        QVERIFY2(!holdsInk(shot, cells[14]), "the current cell is still empty");
+
+        display.click(m_places.recallFinish.center());
+        QVERIFY2(program.waitForWindow(ResultsTitle, 10000).has_value(), "Finish opens the results");
+        QVERIFY(display.visibleWindows(RecallTitle).isEmpty());
+        QVERIFY2(program.waitFor([&] {
+            shot = display.screenshot();
+            return showsScore(shot);
+        }),
+                 "the results show a score");
+        for (int q = 1; q <= Questions; ++q) {
+            const QRgb colour = resultsCellColour(shot, q);
+            QVERIFY2(colour == Right || colour == Wrong,
+                     qPrintable(QStringLiteral("question %1 was answered, yet shows %2").arg(q).arg(colourName(colour))));
+        }
+    }
+
+    void recallLeftAloneEndsWhenItsTimeIsUp()
+    {
+        VirtualDisplay display(ScreenSize);
+        QVERIFY(display.isRunning());
+        Program program(display);
+        const QImage firstLook = waitForSettings(display, program);
+        QVERIFY2(!firstLook.isNull(), "the settings panel shows");
+        QVERIFY2(!startRun(display, program, firstLook, 0).isNull(), "a run at 0.3 s starts");
+        QVERIFY2(program.waitForWindow(RecallTitle, 20000).has_value(), "the recall screen opens");
+        QElapsedTimer sinceRecall;
+        sinceRecall.start();
+
+        // Ten one-digit questions give 30 seconds.
+        QVERIFY2(program.waitForWindow(ResultsTitle, 60000).has_value(), "recall ends by itself");
+        const qint64 elapsed = sinceRecall.elapsed();
+        QVERIFY2(elapsed >= 29000, qPrintable(QStringLiteral("the results came %1 ms after recall opened").arg(elapsed)));
+        QVERIFY(display.visibleWindows(RecallTitle).isEmpty());
+
+        QImage shot;
+        QVERIFY2(program.waitFor([&] {
+            shot = display.screenshot();
+            return showsScore(shot);
+        }),
+                 "the results show a score");
+        for (int q = 1; q <= Questions; ++q)
+            QVERIFY2(resultsCellColour(shot, q) == Missing,
+                     qPrintable(QStringLiteral("question %1 shows %2, not the colour of an empty answer")
+                                    .arg(q)
+                                    .arg(colourName(resultsCellColour(shot, q)))));
+        QCOMPARE(resultsCellColour(shot, Questions + 1), Blank);
+        verifyScore(shot, 0);
+    }
+
+    void aRunReadOffTheScreenIsJudgedCellByCellAndFinishReturnsToTheSettings()
+    {
+        const DigitFigures digits = digitRenderings(m_places.panel.size());
+        const int twoSeconds = int(durationChoices().indexOf(QStringLiteral("2.0")));
+        QVERIFY(twoSeconds > 0);
+
+        VirtualDisplay display(ScreenSize);
+        QVERIFY(display.isRunning());
+        Program program(display);
+        const QImage firstLook = waitForSettings(display, program);
+        QVERIFY2(!firstLook.isNull(), "the settings panel shows");
+        const QImage beforeStart = startRun(display, program, firstLook, twoSeconds);
+        QVERIFY2(!beforeStart.isNull(), "a run at 2.0 s starts");
+        QVERIFY2(beforeStart.copy(m_places.duration) != firstLook.copy(m_places.duration),
+                 "the duration list shows the chosen pace");
+
+        // Read every number as it shows; the panel changes only for the next question,
+        // since no number follows an equal one.
+        QStringList presented;
+        QString unreadable;
+        const bool recallOpened = program.waitFor(
+            [&] {
+                const QImage panel = display.screenshot().copy(m_places.panel);
+                if (dominantColour(panel) != PanelColour) // not (or no longer) the presentation
+                    return !display.visibleWindows(RecallTitle).isEmpty();
+                if (inkOf(maskOf(panel, isDark, digits.area, DigitFigures::Step)) < 25)
+                    return false; // before the first number
+                const auto [digit, distance] = digits.nearest(panel);
+                if (distance * 4 > inkOf(digits.masks[size_t(digit)])) {
+                    unreadable = QStringLiteral("the panel shows no digit as the program draws it: %1 pixels off %2")
+                                     .arg(distance)
+                                     .arg(digit);
+                    return true;
+                }
+                if (presented.isEmpty() || presented.last() != QString::number(digit))
+                    presented << QString::number(digit);
+                return false;
+            },
+            60000);
+        QVERIFY2(unreadable.isEmpty(), qPrintable(unreadable));
+        QVERIFY2(recallOpened, "the recall screen opens once every number has had its time");
+        QVERIFY2(presented.size() == Questions,
+                 qPrintable(QStringLiteral("read %1 numbers: %2").arg(presented.size()).arg(presented.join(u' '))));
+        QVERIFY2(!waitForRecall(display, program, 10000).isEmpty(), "the recall screen takes the keys");
+
+        // Question 3 answered wrong, question 6 left empty, the rest right.
+        QString firstFive;
+        for (int q = 1; q <= 5; ++q)
+            firstFive += q == 3 ? QString::number((presented[q - 1].toInt() + 1) % 10) : presented[q - 1];
+        const QString lastFour = presented.mid(6).join(QString());
+        const QStringList type{QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("0")};
+        display.run(QStringLiteral("xdotool"), type + QStringList{firstFive});
+        display.key(QStringLiteral("Right"));
+        display.run(QStringLiteral("xdotool"), type + QStringList{lastFour});
+        QVERIFY2(program.waitFor([&] { return isCurrent(display.screenshot(), m_places.recallCells[11]); }),
+                 "every answer is in");
+
+        display.click(m_places.recallFinish.center());
+        QVERIFY2(program.waitForWindow(ResultsTitle, 10000).has_value(), "Finish opens the results");
+        QImage shot;
+        QVERIFY2(program.waitFor([&] {
+            shot = display.screenshot();
+            return showsScore(shot);
+        }),
+                 "the results show a score");
+        for (int q = 1; q <= 25; ++q) {
+            const QRgb expected = q == 3 ? Wrong : q == 6 ? Missing : q <= Questions ? Right : Blank;
+            const QRgb shown = resultsCellColour(shot, q);
+            QVERIFY2(shown == expected, qPrintable(QStringLiteral("question %1 (presented %2) shows %3, not %4")
+                                                       .arg(q)
+                                                       .arg(presented.value(q - 1))
+                                                       .arg(colourName(shown), colourName(expected))));
+        }
+        // Right answers one after another from the first, up to the first miss.
+        verifyScore(shot, 2);
+
+        display.click(m_places.resultsFinish.center());
+        QVERIFY2(program.waitFor([&] { return display.visibleWindows(ResultsTitle).isEmpty(); }),
+                 "Finish closes the results");
+        QVERIFY2(program.waitFor([&] {
+            shot = display.screenshot();
+            return shot.copy(m_places.start) == firstLook.copy(m_places.start);
+        }),
+                 "the settings panel is back, START as at start-up");
+        QVERIFY2(shot.copy(m_places.duration) == beforeStart.copy(m_places.duration),
+                 "the duration list still shows the pace of the last run");
+    }
+};
+
+int main(int argc, char *argv[])
+{
+    // This process only lays out the program's windows and draws what they
+    // should show; the program under test runs on its own virtual display.
+    qputenv("QT_QPA_PLATFORM",
+            "offscreen:configfile=" NORVALIS_SOURCE_DIR "/tests/support/screen-1280x1024.json");
+    QApplication app(argc, argv);
+    TestRecallAndResults test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_recallandresults.moc"
