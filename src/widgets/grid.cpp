@@ -103,7 +103,8 @@ public:
         editor->setAlignment(Qt::AlignCenter);
         editor->setFont(m_grid->cellFont(index.row(), index.column()));
         editor->setMaxLength(m_grid->m_maxLength);
-        editor->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), editor));
+        static const QRegularExpression digits(QStringLiteral("[0-9]*"));
+        editor->setValidator(new QRegularExpressionValidator(digits, editor));
         editor->setContextMenuPolicy(Qt::NoContextMenu);
         editor->setAcceptDrops(false);
         editor->setAttribute(Qt::WA_InputMethodEnabled, false);
@@ -402,8 +403,11 @@ qreal Grid::cellFontSize(int row, int column) const
 
 QFont Grid::cellFont(int row, int column) const
 {
+    const qreal points = cellFontSize(row, column);
+    if (points == m_font.pointSizeF())
+        return m_font;
     QFont font = m_font;
-    font.setPointSizeF(cellFontSize(row, column));
+    font.setPointSizeF(points);
     return font;
 }
 
@@ -631,12 +635,20 @@ QModelIndex Grid::moveCursor(CursorAction action, Qt::KeyboardModifiers modifier
 
 void Grid::focusInEvent(QFocusEvent *event)
 {
-    QTableWidget::focusInEvent(event);
+    // Qt's item views repaint their whole area when the focus comes or goes;
+    // nothing here is drawn by focus, and the focus goes to the cell editor and
+    // back with every answer typed, so only the frame's own handling runs.
+    QAbstractScrollArea::focusInEvent(event);
     if (!isAnswerCell(currentRow(), currentColumn())) {
         const QModelIndex first = moveCursor(MoveNext, Qt::NoModifier);
         if (first.isValid())
             select(first.row(), first.column());
     }
+}
+
+void Grid::focusOutEvent(QFocusEvent *event)
+{
+    QAbstractScrollArea::focusOutEvent(event);
 }
 
 } // namespace norvalis
