@@ -1,8 +1,9 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "skin/phasescreen.h"
 
 #include "skin/colours.h"
 
-#include <QEvent>
+#include <QCloseEvent>
 
 namespace norvalis {
 
@@ -25,6 +26,13 @@ void PhaseScreen::resizeEvent(QResizeEvent *event)
     SkinWidget::resizeEvent(event);
     if (!isMinimized())
         drawScreen();
+}
+
+void PhaseScreen::closeEvent(QCloseEvent *event)
+{
+    SkinWidget::closeEvent(event);
+    if (event->spontaneous() && parentWidget())
+        parentWidget()->window()->close();
 }
 
 } // namespace norvalis

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 #include "skin/skinwidget.h"
@@ -21,6 +22,11 @@ protected:
     virtual void drawScreen() {}
     bool event(QEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
+    /// A close that comes from outside the program (a window manager's close
+    /// button, Alt+F4) closes the whole program, as closing the main window
+    /// does; the phase flow closes its screens itself. Screens that override
+    /// this call it last.
+    void closeEvent(QCloseEvent *event) override;
 };
 
 } // namespace norvalis

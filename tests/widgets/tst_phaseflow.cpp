@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "fakeservices.h"
 #include "mouse.h"
 
@@ -8,11 +9,13 @@
 #include "skin/fonts.h"
 #include "skin/phasescreen.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QPushButton>
 #include <QScreen>
 #include <QSignalSpy>
 #include <QTest>
+#include <QtTest/qtestspontaneevent.h>
 
 using namespace norvalis;
 
@@ -188,6 +191,42 @@ private slots:
         QVERIFY(screen.isNull());
         QVERIFY(!window->backdrop()->isVisible());
         QVERIFY(!window->isVisible());
+    }
+
+    // A window manager's close (its button, Alt+F4) reaches a phase screen as
+    // a close from the window system: the whole program closes, not just the
+    // screen, which would leave a run without a screen behind.
+    void closingAPhaseScreenFromOutsideClosesTheProgram_data()
+    {
+        QTest::addColumn<int>("finishes");
+        QTest::newRow("presentation") << 0;
+        QTest::newRow("recall, with an answer half typed") << 1;
+        QTest::newRow("results") << 2;
+    }
+    void closingAPhaseScreenFromOutsideClosesTheProgram()
+    {
+        QFETCH(int, finishes);
+        SettingsPanel *panel = window->settingsPanel();
+        panel->digitsList()->setCurrentIndex(panel->digitsList()->findText("2"));
+        click(panel, "btnStart");
+        for (int i = 0; i < finishes; ++i) {
+            click(window->phaseScreen(), "btnFinish");
+            settle();
+        }
+        QPointer<PhaseScreen> screen = window->phaseScreen();
+        QVERIFY(screen);
+        if (finishes == 1) {
+            QVERIFY(QTest::qWaitForWindowActive(screen));
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_4);
+        }
+        // As the window system delivers a window manager's close: a spontaneous event.
+        QCloseEvent close;
+        QSpontaneKeyEvent::setSpontaneous(&close);
+        qApp->notify(screen, &close); // sendEvent() would clear the flag
+        settle();
+        QVERIFY(screen.isNull());
+        QVERIFY(!window->isVisible());
+        QCOMPARE(window->findChildren<PhaseScreen *>().size(), 0);
     }
 
     void backdropGradientHasItsCornerColours_data()
