@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // bench-audio: plays a schedule of clips through the clip player and through
 // QSoundEffect, records what the sound server renders, and reports for each
 // how late every clip sounded after its due time, how steady that was, and

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // bench-audio-recovery: keeps asking the clip player for a beep every 300 ms,
 // half of them now and half a presentation interval ahead, and prints each time
 // the player finds or loses its stream, with the time since start, so that a

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // How closely a presentation keeps its schedule: the real presentation screen
 // runs a long, fast run (600 one-digit questions at 300 ms by default), and a
 // naive sequencer that restarts a relative timer of T at every tick runs the

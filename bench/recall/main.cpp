@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // How fast the answer grid takes typed digits. For every key it records the
 // time from the key press reaching the grid to the next cell being current
 // with the digits stored in the cell it left, and, typing one key at a time,

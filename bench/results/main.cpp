@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // How long the user waits for the results: the real main window is driven
 // through a run (settings, presentation, recall with answers in the cells),
 // then the time from sonucuGoster, the end of recall, to the first frame of

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The clip mixer: which sample sounds at which output frame.
 
 #include "sound/clipmixer.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The embedded sound clips: names, format, lengths and levels.
 
 #include "sound/clipmixer.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The frame clock: which output frame a steady-clock time maps to.
 
 #include "sound/frameclock.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "core/placement.h"
 #include "core/rounding.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "faketime.h"
 #include "screens/recall/clocktext.h"
 #include "screens/recall/recallclock.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The sound player without any sound server: silent, and never in the way.
 
 #include "sound/clipplayer.h"

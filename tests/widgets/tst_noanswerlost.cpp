@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "faketime.h"
 #include "gridtyping.h"
 #include "mouse.h"

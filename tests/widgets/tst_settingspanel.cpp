@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "core/runstate.h"
 #include "screens/main/settingslayout.h"
 #include "screens/main/settingspanel.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "art.h"
 #include "palette.h"
 #include "skin/atlasregions.h"

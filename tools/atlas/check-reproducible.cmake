@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # cmake -DTOOL=<make-atlas> -DEXPECTED=<atlas.bmp> -DWORK_DIR=<dir> -P check-reproducible.cmake
 # Draws the atlas afresh and fails unless it equals the committed one byte for byte.
 foreach(var TOOL EXPECTED WORK_DIR)

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // make-atlas: draws the skin atlas and the program icon.
 //
 //   make-atlas [--fonts DIR] [--icon FILE.png] [--hicolor DIR] ATLAS.bmp
