@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "core/clock.h"
 #include "core/placement.h"
 #include "core/precisetimer.h"
@@ -9,8 +10,16 @@
 #include <QMessageBox>
 #include <QScreen>
 
+#include <malloc.h>
+
 int main(int argc, char *argv[])
 {
+    // Large blocks (a screen's pictures are megabytes each) are mapped and
+    // unmapped on their own, so that what a closed screen held goes back to
+    // the system at once. Left to itself, glibc raises this threshold after
+    // the first such block is freed and keeps the later ones in its heap,
+    // where the resident size then wanders with fragmentation from run to run.
+    mallopt(M_MMAP_THRESHOLD, 256 * 1024);
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("norvalis-numbers"));
     QApplication::setApplicationDisplayName(QStringLiteral("Norvalis Spoken Numbers"));
