@@ -104,6 +104,21 @@ private slots:
         QCOMPARE(panel->choice().typePosition, chosen.typePosition);
     }
 
+    void startDuringARunDoesNothing()
+    {
+        click(window->settingsPanel(), "btnStart");
+        PhaseScreen *presentation = window->phaseScreen();
+        const QDomDocument store = window->state().questionDoc;
+        // The hidden "START" still holds the main window's focus: Space presses it.
+        auto *start = window->settingsPanel()->findChild<QPushButton *>(QStringLiteral("btnStart"));
+        QVERIFY(start);
+        start->click();
+        settle();
+        QCOMPARE(window->phaseScreen(), presentation);
+        QCOMPARE(window->findChildren<PhaseScreen *>().size(), 1);
+        QCOMPARE(window->state().questionDoc, store);
+    }
+
     void backAbandonsTheRunAndKeepsItsStore()
     {
         click(window->settingsPanel(), "btnStart");

@@ -79,6 +79,10 @@ PhaseScreen *MainWindow::phaseScreen() const
 
 void MainWindow::start()
 {
+    // One run at a time: "START" can still be reached from the keyboard while
+    // its hidden panel keeps the main window's focus.
+    if (m_state.runActive)
+        return;
     captureSettings(m_state, m_panel->choice());
     m_state.questionDoc = questionstore::build(m_state.questionCount);
     openPhaseScreen<PresentationScreen>();
