@@ -1,24 +1,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "core/questionstore.h"
 
+#include <QHash>
+
 #include <algorithm>
 
 namespace norvalis::questionstore {
 
 namespace {
-
 const auto QuestionPrefix = QLatin1String("Soru_");
-
-/// i for a tag "Soru_<i>" written as questionName() writes it; 0 for any other tag.
-int questionNumber(const QString &tag)
-{
-    if (!tag.startsWith(QuestionPrefix))
-        return 0;
-    bool ok = false;
-    const int i = QStringView(tag).mid(QuestionPrefix.size()).toInt(&ok);
-    return ok && i > 0 && tag == questionName(i) ? i : 0;
-}
-
 } // namespace
 
 QString questionName(int i)
@@ -56,29 +46,16 @@ QDomElement question(const QDomElement &questions, int i)
 
 QList<QDomElement> questionList(const QDomElement &questions, int count)
 {
-    // The walk takes a child only where a search by name would find it: the
-    // children before it are questions already taken (other names) or ones
-    // passed over because no later question has their name. A child that a
-    // later question may still want is kept, and meanwhile questions are
-    // searched by name, so an odd store costs time but never a wrong element.
+    // One walk over the children; the first child of a name is the one a
+    // search by name finds.
+    QHash<QString, QDomElement> byName;
+    for (QDomElement e = questions.firstChildElement(); !e.isNull(); e = e.nextSiblingElement())
+        if (!byName.contains(e.tagName()))
+            byName.insert(e.tagName(), e);
     QList<QDomElement> list;
     list.reserve(std::max(count, 0));
-    QDomElement next = questions.firstChildElement();
-    for (int i = 1; i <= count; ++i) {
-        const QString name = questionName(i);
-        while (!next.isNull() && next.tagName() != name) {
-            const int n = questionNumber(next.tagName());
-            if (n > i && n <= count)
-                break;
-            next = next.nextSiblingElement();
-        }
-        if (!next.isNull() && next.tagName() == name) {
-            list.append(next);
-            next = next.nextSiblingElement();
-        } else {
-            list.append(question(questions, i));
-        }
-    }
+    for (int i = 1; i <= count; ++i)
+        list.append(byName.value(questionName(i)));
     return list;
 }
 

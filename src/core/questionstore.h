@@ -28,8 +28,8 @@ QDomElement questionsElement(const QDomDocument &doc);
 QDomElement question(const QDomElement &questions, int i);
 
 /// Questions 1 .. count in order, each exactly what question(questions, i)
-/// gives (a null element where there is none), in one walk over a store in
-/// the order build() makes it instead of one search by name per question.
+/// gives (a null element where there is none), from one walk over the store
+/// instead of one search by name per question.
 QList<QDomElement> questionList(const QDomElement &questions, int count);
 
 /// "Soru_" + i, without leading zeros.

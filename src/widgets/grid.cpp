@@ -50,6 +50,17 @@ bool isNavigationKey(int key)
     }
 }
 
+/// Calls `apply` for index `which` of `count`, or for every index when `which` is Grid::All.
+template <typename Apply> void forIndex(int which, int count, Apply apply)
+{
+    for (int i = 0; i < count; ++i)
+        if (which == Grid::All || which == i)
+            apply(i);
+}
+
+constexpr QAbstractItemView::EditTriggers TypingTriggers =
+    QAbstractItemView::AnyKeyPressed | QAbstractItemView::EditKeyPressed | QAbstractItemView::DoubleClicked;
+
 bool isDigit(QChar c)
 {
     return c >= QLatin1Char('0') && c <= QLatin1Char('9');
@@ -182,7 +193,7 @@ Grid::Grid(QWidget *parent)
     setContextMenuPolicy(Qt::NoContextMenu);
     setAttribute(Qt::WA_InputMethodEnabled, false);
     setFocusPolicy(Qt::StrongFocus);
-    setEditTriggers(AnyKeyPressed | EditKeyPressed | DoubleClicked);
+    setEditTriggers(TypingTriggers);
     for (QHeaderView *header : {horizontalHeader(), verticalHeader()}) {
         header->hide();
         header->setMinimumSectionSize(1);
@@ -246,7 +257,7 @@ void Grid::refreshFlags()
 void Grid::setEditable(bool on)
 {
     m_editable = on;
-    setEditTriggers(on ? AnyKeyPressed | EditKeyPressed | DoubleClicked : NoEditTriggers);
+    setEditTriggers(on ? TypingTriggers : NoEditTriggers);
     refreshFlags();
 }
 
@@ -262,19 +273,9 @@ void Grid::setGridFontSize(qreal points)
     viewport()->update();
 }
 
-void Grid::setGridFont(const QFont &font)
-{
-    const qreal points = m_font.pointSizeF();
-    m_font = font;
-    m_font.setPointSizeF(points);
-    viewport()->update();
-}
-
 void Grid::setColumnAlignment(int column, Qt::Alignment alignment)
 {
-    for (int c = 0; c < columnCount(); ++c)
-        if (column == All || column == c)
-            m_columnAlignment[c] = alignment;
+    forIndex(column, columnCount(), [&](int c) { m_columnAlignment[c] = alignment; });
     viewport()->update();
 }
 
@@ -304,9 +305,7 @@ void Grid::setColumnWidthTwips(int column, int twips)
     const int pixels = twipsToPixels(twips);
     if (column == All)
         horizontalHeader()->setDefaultSectionSize(pixels);
-    for (int c = 0; c < columnCount(); ++c)
-        if (column == All || column == c)
-            setColumnWidth(c, pixels);
+    forIndex(column, columnCount(), [&](int c) { setColumnWidth(c, pixels); });
 }
 
 int Grid::columnWidthTwips(int column) const
@@ -319,9 +318,7 @@ void Grid::setRowHeightTwips(int row, int twips)
     const int pixels = twipsToPixels(twips);
     if (row == All)
         verticalHeader()->setDefaultSectionSize(pixels);
-    for (int r = 0; r < rowCount(); ++r)
-        if (row == All || row == r)
-            setRowHeight(r, pixels);
+    forIndex(row, rowCount(), [&](int r) { setRowHeight(r, pixels); });
 }
 
 int Grid::rowHeightTwips(int row) const
@@ -434,11 +431,10 @@ void Grid::setMergeCells(bool on)
 
 void Grid::setColumnMerge(int column, bool on)
 {
-    for (int c = 0; c < columnCount(); ++c)
-        if (column == All || column == c) {
-            m_mergeColumn[c] = on;
-            mergeColumn(c);
-        }
+    forIndex(column, columnCount(), [&](int c) {
+        m_mergeColumn[c] = on;
+        mergeColumn(c);
+    });
 }
 
 void Grid::mergeColumns(const CellBlock &block)

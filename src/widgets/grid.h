@@ -64,8 +64,6 @@ public:
     /// Font size of the whole grid, in points; cells with a size of their own keep it.
     void setGridFontSize(qreal points);
     qreal gridFontSize() const { return m_font.pointSizeF(); }
-    /// The grid's face (Tahoma bold unless set otherwise); its point size is the grid's font size.
-    void setGridFont(const QFont &font);
 
     /// Alignment of a column's contents, or of every column with All.
     void setColumnAlignment(int column, Qt::Alignment alignment);
@@ -121,7 +119,6 @@ public:
     void commitEdit();
     /// The most characters the editor accepts.
     void setEditMaxLength(int length);
-    int editMaxLength() const { return m_maxLength; }
 
     void setKeyFilter(KeyFilter filter) { m_keyFilter = std::move(filter); }
 

@@ -14,9 +14,6 @@ using namespace norvalis;
 using namespace norvalis::e2e;
 
 namespace {
-const QString Caption = QStringLiteral("Norvalis Spoken Numbers");
-const QString PresentationTitle = QStringLiteral("frmFlashNumbers_Mem");
-const QString RecallTitle = QStringLiteral("frmFlashNumbers_Rec");
 const QSize ScreenSize(1280, 1024);
 const QRect MainWindowPlace(0, 112, 1280, 800); // centred on a 1280 x 1024 screen
 } // namespace

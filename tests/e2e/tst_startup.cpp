@@ -6,7 +6,6 @@
 using namespace norvalis::e2e;
 
 namespace {
-const QString Caption = QStringLiteral("Norvalis Spoken Numbers");
 constexpr QRgb ScreenColour = 0xffc5d6ed; // RGB(197, 214, 237)
 } // namespace
 

@@ -15,6 +15,12 @@
 /// program started on it exactly as a user starts it.
 namespace norvalis::e2e {
 
+/// The titles the program's windows carry on the display.
+inline const QString Caption = QStringLiteral("Norvalis Spoken Numbers");
+inline const QString PresentationTitle = QStringLiteral("frmFlashNumbers_Mem");
+inline const QString RecallTitle = QStringLiteral("frmFlashNumbers_Rec");
+inline const QString ResultsTitle = QStringLiteral("frmFlashNumbers_Fin");
+
 /// True when the tools the end-to-end tests drive (Xvfb, xdotool, import) are there.
 bool toolsAvailable();
 

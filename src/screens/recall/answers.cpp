@@ -2,6 +2,7 @@
 #include "screens/recall/answers.h"
 
 #include "core/questionstore.h"
+#include "widgets/questiongrid.h"
 
 namespace norvalis {
 
@@ -12,7 +13,7 @@ void writeAnswers(const QDomElement &questions, int questionCount, int rowCount,
     const QString answer = QLatin1String(questionstore::AnswerAttribute);
     for (int r = 1; r < rowCount; ++r) {
         for (int c = 1; c < columnCount; ++c) {
-            const int q = (r - 1) * (columnCount - 1) + c;
+            const int q = questiongrid::questionAt(r, c, columnCount - 1);
             if (q <= questionCount)
                 elements[q - 1].setAttribute(answer, cellText(r, c));
         }
