@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QMessageBox>
 #include <QScreen>
+#include <QTimer>
 
 #include <malloc.h>
 
@@ -23,12 +24,13 @@ int main(int argc, char *argv[])
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("norvalis-numbers"));
     QApplication::setApplicationDisplayName(QStringLiteral("Norvalis Spoken Numbers"));
-    QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/norvalis-numbers.png")));
     norvalis::fonts::registerBundledFonts();
+    const auto setIcon = [] { QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/norvalis-numbers.png"))); };
 
     const QScreen *screen = QGuiApplication::primaryScreen();
     const auto rect = norvalis::placement::mainWindowRect(screen->size());
     if (!rect) {
+        setIcon();
         QMessageBox box(QMessageBox::Warning, QStringLiteral("Norvalis Spoken Numbers"),
                         QStringLiteral("Minimum secreen resolution must be 1024x768"), QMessageBox::Ok);
         box.setObjectName(QStringLiteral("screenSizeMessage"));
@@ -45,5 +47,8 @@ int main(int argc, char *argv[])
     norvalis::MainWindow window(geometry, player, clock, timers);
     window.show();
     window.activateWindow();
+    // The icon (a 256-pixel picture to decode and send to the window manager)
+    // is not needed for the first frame; it follows a moment later.
+    QTimer::singleShot(250, &app, setIcon);
     return app.exec();
 }

@@ -6,8 +6,9 @@ namespace norvalis {
 Atlas::Atlas()
     : m_image(QStringLiteral(":/skin/atlas.bmp"))
 {
-    // The atlas has no alpha; ARGB32 makes copies onto the surfaces plain blits.
-    m_image = m_image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    // A 24-bit picture reads as RGB32: opaque, so copies from it onto the
+    // surfaces are plain blits, and no second full-size image is made.
+    m_image.convertTo(QImage::Format_RGB32);
 }
 
 } // namespace norvalis

@@ -2,6 +2,7 @@
 #include "skin/fonts.h"
 
 #include <QFontDatabase>
+#include <QResource>
 
 namespace norvalis::fonts {
 
@@ -26,8 +27,15 @@ void registerBundledFonts()
         return;
     done = true;
     for (const char *file : {":/fonts/tahoma.ttf", ":/fonts/tahomabd.ttf", ":/fonts/LiberationSans-Regular.ttf",
-                             ":/fonts/LiberationSans-Bold.ttf"})
-        QFontDatabase::addApplicationFont(QString::fromLatin1(file));
+                             ":/fonts/LiberationSans-Bold.ttf"}) {
+        // The fonts are embedded uncompressed; the font engine reads them in
+        // place instead of from a copy on the heap.
+        const QResource resource(QString::fromLatin1(file));
+        const QByteArray bytes = resource.compressionAlgorithm() == QResource::NoCompression
+            ? QByteArray::fromRawData(reinterpret_cast<const char *>(resource.data()), resource.size())
+            : resource.uncompressedData();
+        QFontDatabase::addApplicationFontFromData(bytes);
+    }
     QFont::insertSubstitution(QStringLiteral("Arial"), ArialFamily);
 }
 

@@ -59,19 +59,27 @@ void Surface::resize(QSize size)
         }
         return image;
     };
+    // While the screen shows the persistent image the two share one buffer.
+    const bool shared = m_screen.isNull() || m_screen.constBits() == m_image.constBits();
     m_image = grow(m_image);
-    m_screen = grow(m_screen);
+    m_screen = shared ? m_image : grow(m_screen);
 }
 
 void Surface::clear()
 {
-    target().fill(m_background);
+    // A target still shared with the other image is replaced, not copied and then filled.
+    QImage &image = target();
+    if (image.isDetached())
+        image.fill(m_background);
+    else
+        image = makeImage(size(), image.devicePixelRatio(), m_background);
     changed();
 }
 
 void Surface::show()
 {
-    m_screen = m_image.copy();
+    // Shared, not copied: drawing into either image afterwards detaches it first.
+    m_screen = m_image;
     if (m_widget)
         m_widget->update();
 }
