@@ -8,7 +8,7 @@ namespace norvalis {
 /// The skin atlas: one picture from which every piece of chrome is copied.
 class Atlas {
 public:
-    /// Loads the embedded atlas picture.
+    /// The embedded atlas, shown from where it lies in the program (null if it is missing).
     Atlas();
     const QImage &image() const { return m_image; }
     int width() const { return m_image.width(); }

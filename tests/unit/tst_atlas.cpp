@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "skin/atlas.h"
 #include "skin/atlasregions.h"
 #include "skin/colours.h"
 
@@ -94,8 +95,8 @@ class TestAtlas : public QObject {
 private slots:
     void initTestCase()
     {
-        QFile file(QStringLiteral(":/skin/atlas.bmp"));
-        QVERIFY2(file.open(QIODevice::ReadOnly), "the atlas is embedded");
+        QFile file(QStringLiteral(NORVALIS_SOURCE_DIR "/assets/skin/atlas.bmp"));
+        QVERIFY2(file.open(QIODevice::ReadOnly), "the atlas picture is in the assets");
         m_file = file.readAll();
         QVERIFY(m_atlas.loadFromData(m_file, "BMP"));
     }
@@ -111,6 +112,14 @@ private slots:
         QCOMPARE(qFromLittleEndian<quint32>(header + 30), quint32(0));  // BI_RGB: no compression
         QCOMPARE(m_atlas.size(), QSize(atlas::Width, atlas::Height));
         QVERIFY(!m_atlas.hasAlphaChannel());
+    }
+
+    void programShowsTheAtlasPixelForPixel()
+    {
+        const Atlas atlas;
+        QCOMPARE(atlas.image().size(), m_atlas.size());
+        QCOMPARE(atlas.image().format(), QImage::Format_RGB32);
+        QVERIFY(atlas.image() == m_atlas.convertToFormat(QImage::Format_RGB32));
     }
 
     void areasHaveTheirLook_data()
