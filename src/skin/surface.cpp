@@ -46,6 +46,14 @@ Surface::Surface(QWidget *widget, QColor background)
     resize(widget ? widget->size() : QSize());
 }
 
+void Surface::setBackground(QColor colour)
+{
+    // What the screen shows stays as it is until the next drawing or show().
+    if (m_screen.isNull() && colour != m_background)
+        m_screen = makeImage(size(), m_image.devicePixelRatio(), m_background);
+    m_background = colour;
+}
+
 void Surface::resize(QSize size)
 {
     const qreal ratio = m_widget ? m_widget->devicePixelRatioF() : 1.0;
@@ -59,10 +67,12 @@ void Surface::resize(QSize size)
         }
         return image;
     };
-    // While the screen shows the persistent image the two share one buffer.
-    const bool shared = m_screen.isNull() || m_screen.constBits() == m_image.constBits();
+    // While the screen shows the persistent image the two share one buffer;
+    // while it shows nothing but the background it has none.
+    const bool shared = !m_screen.isNull() && m_screen.constBits() == m_image.constBits();
     m_image = grow(m_image);
-    m_screen = shared ? m_image : grow(m_screen);
+    if (!m_screen.isNull())
+        m_screen = shared ? m_image : grow(m_screen);
 }
 
 void Surface::clear()
@@ -117,8 +127,26 @@ QSize Surface::textExtent(const QString &text, const QFont &font) const
     return {metrics.horizontalAdvance(text), metrics.height()};
 }
 
+QImage Surface::screenImage() const
+{
+    return m_screen.isNull() ? makeImage(size(), m_image.devicePixelRatio(), m_background) : m_screen;
+}
+
+QImage &Surface::target()
+{
+    if (m_persistent)
+        return m_image;
+    if (m_screen.isNull())
+        m_screen = makeImage(size(), m_image.devicePixelRatio(), m_background);
+    return m_screen;
+}
+
 void Surface::paint(QPainter &painter, const QRect &exposed) const
 {
+    if (m_screen.isNull()) {
+        painter.fillRect(exposed, m_background);
+        return;
+    }
     painter.drawImage(exposed, m_screen, QRectF(QPointF(exposed.topLeft()) * m_screen.devicePixelRatio(),
                                                 QSizeF(exposed.size()) * m_screen.devicePixelRatio()));
 }

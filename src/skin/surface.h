@@ -42,7 +42,7 @@ public:
     Surface(QWidget *widget, QColor background);
 
     QColor background() const { return m_background; }
-    void setBackground(QColor colour) { m_background = colour; }
+    void setBackground(QColor colour);
 
     void setPersistent(bool on) { m_persistent = on; }
     bool isPersistent() const { return m_persistent; }
@@ -63,22 +63,22 @@ public:
 
     /// Follows a change of the widget's size; new areas show the background.
     void resize(QSize size);
-    QSize size() const { return m_screen.size() / m_screen.devicePixelRatio(); }
+    QSize size() const { return m_image.size() / m_image.devicePixelRatio(); }
 
     /// What the widget shows; paint events draw this.
-    const QImage &screenImage() const { return m_screen; }
+    QImage screenImage() const;
     const QImage &persistentImage() const { return m_image; }
     void paint(QPainter &painter, const QRect &exposed) const;
 
 private:
-    QImage &target() { return m_persistent ? m_image : m_screen; }
+    QImage &target();
     void changed();
 
     QWidget *m_widget;
     QColor m_background;
     bool m_persistent = false;
     QImage m_image;
-    QImage m_screen;
+    QImage m_screen; ///< null while the screen shows only the background
 };
 
 } // namespace norvalis

@@ -5,6 +5,7 @@
 #include "skin/surface.h"
 
 #include <QGuiApplication>
+#include <QPainter>
 #include <QTest>
 
 using namespace norvalis;
@@ -32,10 +33,30 @@ class TestSurface : public QObject {
     Q_OBJECT
 
 private slots:
+    void aNewSurfaceShowsItsBackground();
     void persistentDrawingShowsAtShow();
     void transientDrawingLeavesThePersistentImage();
     void resizeKeepsBothPictures();
 };
+
+void TestSurface::aNewSurfaceShowsItsBackground()
+{
+    Surface surface(nullptr, Background);
+    surface.resize(QSize(40, 30));
+    QImage shown(40, 30, QImage::Format_ARGB32_Premultiplied);
+    {
+        QPainter painter(&shown);
+        surface.paint(painter, QRect(0, 0, 40, 30));
+    }
+    QCOMPARE(at(shown, QPoint(39, 29)), Background);
+    QCOMPARE(at(surface.screenImage(), QPoint(0, 0)), Background);
+
+    // A new background shows with the next drawing, not before.
+    surface.setBackground(Qt::yellow);
+    QCOMPARE(at(surface.screenImage(), QPoint(0, 0)), Background);
+    surface.clear();
+    QCOMPARE(at(surface.screenImage(), QPoint(0, 0)), QColor(Qt::yellow));
+}
 
 void TestSurface::persistentDrawingShowsAtShow()
 {
