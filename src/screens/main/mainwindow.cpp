@@ -159,10 +159,12 @@ void MainWindow::temelYarismaEkraniCiz()
     m_address->move(m_strip->x() - m_address->width() - 20, 3);
     m_addressShadow->move(m_address->pos() + QPoint(1, 1));
 
-    s.show();
-    s.setPersistent(false);
+    // The panel's frame goes into the persistent picture before it is shown,
+    // so that showing it does not copy the whole window once more.
     if (!running)
         drawControlFrame(s, m_atlas.image(), m_panel->geometry());
+    s.show();
+    s.setPersistent(false);
 }
 
 void MainWindow::placeSettingsPanel()
