@@ -5,6 +5,7 @@
 #include "core/placement.h"
 #include "core/questionstore.h"
 #include "core/runstate.h"
+#include "screens/main/controlstrip.h"
 #include "screens/main/mainwindow.h"
 #include "screens/main/settingspanel.h"
 #include "screens/presentation/presentationlayout.h"
@@ -20,11 +21,13 @@
 #include <QElapsedTimer>
 #include <QHash>
 #include <QPushButton>
+#include <QResizeEvent>
 #include <QTest>
 
 #include <algorithm>
 #include <array>
 #include <limits>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -130,13 +133,16 @@ QRect cellRect(const Grid &grid, int row, int column)
 /// Where things are on the 1280 x 1024 screen, laid out here with the
 /// program's own windows, grids and layout functions.
 struct Places {
-    QRect duration;      ///< the duration list of the settings panel
+    QRect digits;        ///< the digits list of the settings panel
+    QRect duration;      ///< the duration list
     QRect questions;     ///< the question list
     QRect start;         ///< "START"
     QRect panel;         ///< the presentation's question panel
     QRect recallFinish;  ///< "Finish" of the recall screen
     QRect resultsFinish; ///< "Finish" of the results screen
     QRect score;         ///< the score grid
+    QPoint closeGlyph;   ///< the close glyph of the main window's strip
+    QRect twoDigitCell;  ///< the first cell of the recall grid of a two-digit run
     std::array<QRect, 26> recallCells{};  ///< recall grid, row 1, columns 1 to 25
     std::array<QRect, 26> resultsCells{}; ///< results grid, row 1, columns 1 to 25
 };
@@ -150,9 +156,14 @@ Places layOut()
     const auto onScreen = [&](QWidget *control) {
         return QRect(MainWindowPlace.topLeft() + control->mapTo(&window, QPoint(0, 0)), control->size());
     };
+    places.digits = onScreen(settings->digitsList());
     places.duration = onScreen(settings->durationList());
     places.questions = onScreen(settings->questionsList());
     places.start = onScreen(settings->startButton());
+    // The strip takes its place when the window gets its size.
+    QResizeEvent sized(window.size(), QSize());
+    QCoreApplication::sendEvent(&window, &sized);
+    places.closeGlyph = onScreen(window.controlStrip()).topLeft() + QPoint(59, 7); // the fourth 17-px slot
 
     const QRect phase = placement::phaseScreenRect(MainWindowPlace);
     places.panel = presentationLayout(phase.size()).panel.translated(phase.topLeft());
@@ -162,6 +173,12 @@ Places layOut()
     AnswerGrid answers(state.digitRule.maxQuestions, 1);
     const RecallLayout recall = recallLayout(phase.size(), answers.contentSize());
     places.recallFinish = recall.finish.translated(phase.topLeft());
+
+    RunState twoDigits;
+    applyDigitRule(twoDigits, QStringLiteral("2"));
+    AnswerGrid twoDigitAnswers(twoDigits.digitRule.maxQuestions, 2);
+    places.twoDigitCell = cellRect(twoDigitAnswers, 1, 1).translated(
+        recallLayout(phase.size(), twoDigitAnswers.contentSize()).grid.topLeft() + phase.topLeft());
 
     const QDomDocument store = questionstore::build(Questions);
     ResultsGrid results(questionstore::questionsElement(store), Questions, state.digitRule.maxQuestions,
@@ -259,18 +276,22 @@ class TestRecallAndResults : public QObject {
         return shown ? shot : QImage();
     }
 
-    /// Chooses a duration (its place in the list) and ten questions, as a user
-    /// does with the lists open, and presses "START". What the screen shows
-    /// just before "START" is pressed.
-    QImage startRun(const VirtualDisplay &display, Program &program, const QImage &firstLook, int durationPosition)
+    /// Chooses the digits and a duration (their places in the lists) and ten
+    /// questions, as a user does with the lists open, and presses "START".
+    /// What the screen shows just before "START" is pressed.
+    QImage startRun(const VirtualDisplay &display, Program &program, const QImage &firstLook, int durationPosition,
+                    int digitsPosition = 0)
     {
-        QStringList duration{QStringLiteral("key"), QStringLiteral("Home")};
-        for (int i = 0; i < durationPosition; ++i)
-            duration << QStringLiteral("Down");
-        duration << QStringLiteral("Return");
-        const QStringList questions{QStringLiteral("key"), QStringLiteral("Home"), QStringLiteral("Return")};
+        const auto choice = [](int position) {
+            QStringList keys{QStringLiteral("key"), QStringLiteral("Home")};
+            for (int i = 0; i < position; ++i)
+                keys << QStringLiteral("Down");
+            return keys << QStringLiteral("Return");
+        };
         QImage shot;
-        for (const auto &[list, keys] : {std::pair{m_places.duration, duration}, std::pair{m_places.questions, questions}}) {
+        for (const auto &[list, keys] : {std::pair{m_places.digits, choice(digitsPosition)},
+                                         std::pair{m_places.duration, choice(durationPosition)},
+                                         std::pair{m_places.questions, choice(0)}}) {
             display.click(list.center());
             display.run(QStringLiteral("xdotool"), keys);
             // The open list covers "START"; it shows again once the list has closed.
@@ -286,16 +307,18 @@ class TestRecallAndResults : public QObject {
         return shot;
     }
 
-    /// Waits for the recall screen to have the keyboard and its first answer cell current.
-    QString waitForRecall(const VirtualDisplay &display, Program &program, int timeoutMs)
+    /// Waits for the recall screen to have the keyboard and its first answer
+    /// cell (where a one-digit run has it, unless told) current.
+    QString waitForRecall(const VirtualDisplay &display, Program &program, int timeoutMs, QRect firstCell = {})
     {
         const auto recall = program.waitForWindow(RecallTitle, timeoutMs);
         if (!recall)
             return {};
+        const QRect cell = firstCell.isValid() ? firstCell : m_places.recallCells[1];
         const bool ready = program.waitFor([&] {
             if (display.run(QStringLiteral("xdotool"), {QStringLiteral("getwindowfocus")}) != *recall)
                 return false;
-            return isCurrent(display.screenshot(), m_places.recallCells[1]);
+            return isCurrent(display.screenshot(), cell);
         });
         return ready ? *recall : QString();
     }
@@ -402,6 +425,58 @@ private slots:
             QVERIFY2(colour == Right || colour == Wrong,
                      qPrintable(QStringLiteral("question %1 was answered, yet shows %2").arg(q).arg(colourName(colour))));
         }
+    }
+
+    void closingEndsTheProgramCleanly_data()
+    {
+        QTest::addColumn<QString>("screen");
+        QTest::addColumn<bool>("byGlyph"); // the strip's close glyph; otherwise a window manager's close request
+
+        QTest::newRow("settings, close glyph") << "settings" << true;
+        QTest::newRow("settings, close request") << "settings" << false;
+        QTest::newRow("presentation, close request") << "presentation" << false;
+        QTest::newRow("recall with an answer half typed, close request") << "recall" << false;
+        QTest::newRow("results, close request") << "results" << false;
+    }
+
+    /// Wherever the user closes the program, it ends at once and cleanly: exit
+    /// code 0 (the sanitizers' leak check at exit included), not a signal.
+    void closingEndsTheProgramCleanly()
+    {
+        QFETCH(QString, screen);
+        QFETCH(bool, byGlyph);
+        VirtualDisplay display(ScreenSize);
+        QVERIFY(display.isRunning());
+        Program program(display);
+        const QImage firstLook = waitForSettings(display, program);
+        QVERIFY2(!firstLook.isNull(), "the settings panel shows");
+        std::optional<QString> window = program.waitForWindow(Caption);
+
+        if (screen == QLatin1String("presentation")) {
+            QVERIFY2(!startRun(display, program, firstLook, 0).isNull(), "a run starts");
+            window = program.waitForWindow(PresentationTitle);
+        } else if (screen == QLatin1String("recall")) {
+            QVERIFY2(!startRun(display, program, firstLook, 0, 1).isNull(), "a two-digit run starts");
+            window = waitForRecall(display, program, 60000, m_places.twoDigitCell);
+            QVERIFY2(!window->isEmpty(), "the recall screen opens and takes the keys");
+            display.key(QStringLiteral("4"));
+            QVERIFY2(program.waitFor([&] { return holdsInk(display.screenshot(), m_places.twoDigitCell); }),
+                     "the first digit of an answer shows in the cell");
+        } else if (screen == QLatin1String("results")) {
+            QVERIFY2(!startRun(display, program, firstLook, 0).isNull(), "a run starts");
+            QVERIFY2(!waitForRecall(display, program, 20000).isEmpty(), "the recall screen opens");
+            display.click(m_places.recallFinish.center());
+            window = program.waitForWindow(ResultsTitle, 10000);
+        }
+        QVERIFY2(window && !window->isEmpty(), "the screen to close from is shown");
+
+        if (byGlyph)
+            display.click(m_places.closeGlyph);
+        else
+            QVERIFY(display.requestClose(*window));
+        QVERIFY2(program.process().waitForFinished(5000), "the program ends within 5 s");
+        QCOMPARE(program.process().exitStatus(), QProcess::NormalExit);
+        QCOMPARE(program.process().exitCode(), 0);
     }
 
     void recallLeftAloneEndsWhenItsTimeIsUp()

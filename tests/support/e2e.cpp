@@ -7,10 +7,13 @@
 #include <QTemporaryDir>
 #include <QThread>
 
+#include <cstdlib>
+#include <cstring>
 #include <functional>
 
 #include <fcntl.h>
 #include <unistd.h>
+#include <xcb/xcb.h>
 
 namespace norvalis::e2e {
 
@@ -135,6 +138,38 @@ void VirtualDisplay::click(QPoint screenPoint) const
 void VirtualDisplay::key(const QString &keyName) const
 {
     run(QStringLiteral("xdotool"), {QStringLiteral("key"), keyName});
+}
+
+bool VirtualDisplay::requestClose(const QString &windowId) const
+{
+    bool isNumber = false;
+    const xcb_window_t window = windowId.toUInt(&isNumber);
+    xcb_connection_t *connection = xcb_connect(m_name.toLocal8Bit().constData(), nullptr);
+    if (!isNumber || xcb_connection_has_error(connection)) {
+        xcb_disconnect(connection);
+        return false;
+    }
+    const auto atom = [connection](const char *name) {
+        const auto cookie = xcb_intern_atom(connection, 0, uint16_t(std::strlen(name)), name);
+        xcb_intern_atom_reply_t *reply = xcb_intern_atom_reply(connection, cookie, nullptr);
+        const xcb_atom_t found = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
+        std::free(reply);
+        return found;
+    };
+    xcb_client_message_event_t request{};
+    request.response_type = XCB_CLIENT_MESSAGE;
+    request.format = 32;
+    request.window = window;
+    request.type = atom("WM_PROTOCOLS");
+    request.data.data32[0] = atom("WM_DELETE_WINDOW");
+    request.data.data32[1] = XCB_CURRENT_TIME;
+    const bool sent = request.type != XCB_ATOM_NONE && request.data.data32[0] != XCB_ATOM_NONE;
+    if (sent) {
+        xcb_send_event(connection, 0, window, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char *>(&request));
+        xcb_flush(connection);
+    }
+    xcb_disconnect(connection);
+    return sent;
 }
 
 Program::Program(const VirtualDisplay &display)

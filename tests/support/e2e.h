@@ -42,6 +42,9 @@ public:
     void click(QPoint screenPoint) const;
     /// A user's key press and release (an X key name: "Home", "Return", "a", ...) in the focused window.
     void key(const QString &keyName) const;
+    /// Asks a window (an id as xdotool gives it) to close, as a window manager
+    /// does for its close button or Alt+F4; false if the request could not be sent.
+    bool requestClose(const QString &windowId) const;
 
 private:
     QProcess m_server;
