@@ -404,6 +404,22 @@ private slots:
         }
     }
 
+    // X sends no move to a window mapped under a still pointer: the first
+    // click on a button that opened there must act all the same.
+    void aButtonThatOpensUnderTheRestingPointerTakesTheFirstClick()
+    {
+        VirtualDisplay display(ScreenSize);
+        QVERIFY(display.isRunning());
+        Program program(display);
+        const QImage firstLook = waitForSettings(display, program);
+        QVERIFY2(!firstLook.isNull(), "the settings panel shows");
+        QVERIFY2(!startRun(display, program, firstLook, 0).isNull(), "a run at 0.3 s starts");
+        display.movePointer(m_places.recallFinish.center());
+        QVERIFY2(!waitForRecall(display, program, 20000).isEmpty(), "the recall screen opens under the pointer");
+        display.clickInPlace();
+        QVERIFY2(program.waitForWindow(ResultsTitle, 10000).has_value(), "the click on Finish opens the results");
+    }
+
     void recallLeftAloneEndsWhenItsTimeIsUp()
     {
         VirtualDisplay display(ScreenSize);

@@ -40,10 +40,15 @@ public:
     QImage screenshot() const;
     /// A user's left click at a point of the screen: the pointer moves there first.
     void click(QPoint screenPoint) const;
+    /// Moves the pointer to a point of the screen, where it then rests.
+    void movePointer(QPoint screenPoint) const;
+    /// A left click where the pointer rests, with no move before it.
+    void clickInPlace() const;
     /// A user's key press and release (an X key name: "Home", "Return", "a", ...) in the focused window.
     void key(const QString &keyName) const;
 
 private:
+    QPoint pointer() const;
     QProcess m_server;
     QString m_name;
 };

@@ -62,7 +62,12 @@ bool ControlStrip::holdsGrab() const
 
 void ControlStrip::mouseMoveEvent(QMouseEvent *event)
 {
-    const int e = controlSlotAt(qFloor(event->position().x()));
+    followPointer(qFloor(event->position().x()), event->buttons());
+}
+
+void ControlStrip::followPointer(int x, Qt::MouseButtons held)
+{
+    const int e = controlSlotAt(x);
     const int f = m_hovered;
     if ((e != 0 && e != f) || (e == 0 && holdsGrab()))
         drawSlot(f, GlyphLook::Normal);
@@ -74,14 +79,21 @@ void ControlStrip::mouseMoveEvent(QMouseEvent *event)
         return;
     }
     if (e != f) {
-        drawSlot(e, event->buttons() == Qt::LeftButton ? GlyphLook::Pressed : GlyphLook::Hover);
+        drawSlot(e, held == Qt::LeftButton ? GlyphLook::Pressed : GlyphLook::Hover);
         grabMouse();
     }
     m_hovered = e;
 }
 
-void ControlStrip::mousePressEvent(QMouseEvent *)
+void ControlStrip::mousePressEvent(QMouseEvent *event)
 {
+    // No move may have come before the press: the pointer can reach the strip
+    // while another window holds the grab, or rest still while the strip
+    // appears under it. The press is where the pointer is, so it counts as
+    // that move first.
+    const int x = qFloor(event->position().x());
+    if (controlSlotAt(x) != m_hovered)
+        followPointer(x, event->buttons() & ~event->button());
     drawSlot(m_hovered, GlyphLook::Pressed);
 }
 
