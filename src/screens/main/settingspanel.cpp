@@ -20,6 +20,10 @@ QComboBox *makeList(QWidget *parent, const QStringList &items, int width, const 
     list->setEditable(false);
     list->addItems(items);
     list->setFont(fonts::tahoma(12, true));
+    // The Fusion style opens a list over its whole length, up to the full
+    // screen height, and ignores the limit; with this property it opens as a
+    // list that shows the limit and scrolls.
+    list->setStyleSheet(QStringLiteral("QComboBox { combobox-popup: 0; }"));
     list->setMaxVisibleItems(20);
     list->resize(width, list->sizeHint().height());
     return list;
