@@ -13,6 +13,11 @@ PhaseScreen::PhaseScreen(QWidget *owner)
     setAttribute(Qt::WA_DeleteOnClose);
 }
 
+void PhaseScreen::setPhaseName(const QString &phase)
+{
+    setWindowTitle(QStringLiteral("Norvalis Numbers \u2013 ") + phase);
+}
+
 bool PhaseScreen::event(QEvent *event)
 {
     const bool handled = SkinWidget::event(event);

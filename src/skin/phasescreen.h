@@ -15,6 +15,9 @@ public:
     explicit PhaseScreen(QWidget *owner);
 
 protected:
+    /// Titles the window by the program and the phase: "Norvalis Numbers – Recall".
+    void setPhaseName(const QString &phase);
+
     /// Called each time the screen becomes the active window.
     virtual void activated() {}
     /// Paints the screen and places its controls; called on every resize

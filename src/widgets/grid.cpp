@@ -194,9 +194,10 @@ Grid::Grid(QWidget *parent)
     setWordWrap(false);
     setCornerButtonEnabled(false);
     setSelectionMode(NoSelection);
-    // Tab stays in the grid, where a stray one must not carry the typing off
-    // to a button; Ctrl+Tab is the way out, as in other views that keep Tab.
-    setTabKeyNavigation(true);
+    // Tab stays in a grid that takes typing, where a stray one must not carry
+    // the typing off to a button; Ctrl+Tab is the way out, as in other views
+    // that keep Tab. From a grid that is only looked at, Tab moves on.
+    setTabKeyNavigation(m_editable);
     setDragDropMode(NoDragDrop);
     setAcceptDrops(false);
     setContextMenuPolicy(Qt::NoContextMenu);
@@ -266,6 +267,7 @@ void Grid::refreshFlags()
 void Grid::setEditable(bool on)
 {
     m_editable = on;
+    setTabKeyNavigation(on);
     setEditTriggers(on ? TypingTriggers : NoEditTriggers);
     refreshFlags();
 }

@@ -17,9 +17,9 @@ namespace norvalis::e2e {
 
 /// The titles the program's windows carry on the display.
 inline const QString Caption = QStringLiteral("Norvalis Spoken Numbers");
-inline const QString PresentationTitle = QStringLiteral("frmFlashNumbers_Mem");
-inline const QString RecallTitle = QStringLiteral("frmFlashNumbers_Rec");
-inline const QString ResultsTitle = QStringLiteral("frmFlashNumbers_Fin");
+inline const QString PresentationTitle = QStringLiteral("Norvalis Numbers \u2013 Presentation");
+inline const QString RecallTitle = QStringLiteral("Norvalis Numbers \u2013 Recall");
+inline const QString ResultsTitle = QStringLiteral("Norvalis Numbers \u2013 Results");
 
 /// True when the tools the end-to-end tests drive (Xvfb, xdotool, import) are there.
 bool toolsAvailable();

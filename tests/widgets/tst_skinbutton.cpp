@@ -195,6 +195,37 @@ private slots:
         QCOMPARE(f.button->isHovered(), hovered);
     }
 
+    // A real button to the keyboard: Tab reaches it, a click does not focus it,
+    // Space clicks it and so does Enter unless the screen switched that off.
+    void keysClickAFocusedButton_data()
+    {
+        QTest::addColumn<Qt::Key>("key");
+        QTest::addColumn<bool>("enterClicks");
+        QTest::addColumn<int>("clicks");
+        QTest::newRow("Space") << Qt::Key_Space << true << 1;
+        QTest::newRow("Enter") << Qt::Key_Return << true << 1;
+        QTest::newRow("keypad Enter") << Qt::Key_Enter << true << 1;
+        QTest::newRow("Enter switched off") << Qt::Key_Return << false << 0;
+        QTest::newRow("Space with Enter switched off") << Qt::Key_Space << false << 1;
+        QTest::newRow("a letter") << Qt::Key_A << true << 0;
+    }
+    void keysClickAFocusedButton()
+    {
+        QFETCH(Qt::Key, key);
+        QFETCH(bool, enterClicks);
+        QFETCH(int, clicks);
+        Fixture f;
+        f.button->setClickedByEnter(enterClicks);
+        QCOMPARE(f.button->focusPolicy(), Qt::TabFocus);
+        f.screen.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&f.screen));
+        f.button->setFocus(Qt::TabFocusReason);
+        QSignalSpy clicked(f.button, &SkinButton::clicked);
+        QTest::keyClick(f.button, key);
+        QCOMPARE(clicked.count(), clicks);
+        QCOMPARE(f.button->surface().screenImage(), f.button->surface().persistentImage()); // the normal face again
+    }
+
     void pointerIsAHandWhileHovered()
     {
         Fixture f;

@@ -50,7 +50,7 @@ Backdrop::Backdrop()
     : QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnBottomHint)
 {
     setObjectName(QStringLiteral("frmZFon"));
-    setWindowTitle(QStringLiteral("Fon"));
+    setWindowTitle(QStringLiteral("Norvalis Numbers \u2013 Backdrop"));
     setAttribute(Qt::WA_OpaquePaintEvent);
     QPalette pal = palette();
     pal.setColor(QPalette::Window, QColor(224, 224, 224));

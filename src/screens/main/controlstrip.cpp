@@ -1,7 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "screens/main/controlstrip.h"
 
+#include <QAbstractButton>
+#include <QFocusEvent>
 #include <QMouseEvent>
+
+#include <functional>
 
 namespace norvalis {
 
@@ -11,6 +15,41 @@ using atlas::GlyphLook;
 
 constexpr std::array<Glyph, 4> SlotGlyphs{Glyph::UpDown, Glyph::Minimise, Glyph::Greyed, Glyph::Close};
 constexpr int SlotWidth = atlas::GlyphWidth;
+
+/// A slot as the keyboard and assistive tools see it: a named button over
+/// the glyph that Tab reaches and Space clicks. The pointer passes through it
+/// to the strip, which keeps its own rules for hover, press and click; while
+/// it has the focus, the strip shows its slot in the hover look.
+class SlotKey : public QAbstractButton {
+public:
+    SlotKey(const QString &name, std::function<void(bool)> focusChanged, QWidget *strip)
+        : QAbstractButton(strip)
+        , m_focusChanged(std::move(focusChanged))
+    {
+        setText(name);
+        setFocusPolicy(Qt::TabFocus);
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override {} // the strip beneath draws the slot
+    void focusInEvent(QFocusEvent *event) override
+    {
+        QAbstractButton::focusInEvent(event);
+        // Shown only when the keyboard brought the focus, not when a window
+        // coming to the front hands it to the first control it can take.
+        if (event->reason() == Qt::TabFocusReason || event->reason() == Qt::BacktabFocusReason)
+            m_focusChanged(true);
+    }
+    void focusOutEvent(QFocusEvent *event) override
+    {
+        QAbstractButton::focusOutEvent(event);
+        m_focusChanged(false);
+    }
+
+private:
+    std::function<void(bool)> m_focusChanged;
+};
 } // namespace
 
 int controlSlotAt(int x)
@@ -32,6 +71,21 @@ ControlStrip::ControlStrip(const QImage &atlas, QWidget *parent)
     setMouseTracking(true);
     resize(Size);
     m_shown.fill(GlyphLook::Normal);
+
+    const std::array<std::pair<int, QString>, 3> keys{{{1, QStringLiteral("Backdrop")},
+                                                       {2, QStringLiteral("Minimise")},
+                                                       {4, QStringLiteral("Close")}}};
+    for (const auto &[slot, name] : keys) {
+        auto *key = new SlotKey(
+            name, [this, slot](bool focused) { drawSlot(slot, focused ? GlyphLook::Hover : GlyphLook::Normal); },
+            this);
+        key->setObjectName(QStringLiteral("slot%1").arg(slot));
+        key->setGeometry((slot - 1) * SlotWidth, 0, SlotWidth, Size.height());
+        const auto signal = slot == 1   ? &ControlStrip::backdropSwitchClicked
+                            : slot == 2 ? &ControlStrip::minimiseClicked
+                                        : &ControlStrip::closeClicked;
+        connect(key, &QAbstractButton::clicked, this, signal);
+    }
 }
 
 void ControlStrip::drawSlot(int slot, GlyphLook look)

@@ -18,9 +18,15 @@
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QLabel>
+#include <QPaintEvent>
+#include <QPainter>
 #include <QScreen>
 
 namespace norvalis {
+
+namespace {
+constexpr QColor AddressShadow{207, 207, 207};
+} // namespace
 
 MainWindow::MainWindow(const QRect &geometry, Sound &sound, const MonotonicClock &clock,
                        DeadlineTimerFactory &timers)
@@ -31,27 +37,19 @@ MainWindow::MainWindow(const QRect &geometry, Sound &sound, const MonotonicClock
     , m_panel(new SettingsPanel(m_state, this))
     , m_strip(new ControlStrip(m_atlas.image(), this))
     , m_address(new QLabel(QLatin1String(MakerAddress), this))
-    , m_addressShadow(new QLabel(QLatin1String(MakerAddress), this))
 {
     setObjectName(QStringLiteral("frmMain"));
     setWindowTitle(QStringLiteral("Norvalis Spoken Numbers"));
     setFont(fonts::tahoma(8.25));
     setGeometry(geometry);
 
-    QFont addressFont = fonts::tahoma(9);
-    addressFont.setUnderline(true);
-    const std::pair<QLabel *, QColor> labels[] = {{m_addressShadow, QColor(207, 207, 207)}, {m_address, Qt::black}};
-    for (auto [label, colour] : labels) {
-        label->setFont(addressFont);
-        QPalette pal = label->palette();
-        pal.setColor(QPalette::WindowText, colour);
-        label->setPalette(pal);
-        label->adjustSize();
-    }
-    m_addressShadow->setAttribute(Qt::WA_TransparentForMouseEvents);
+    m_address->setFont(addressFont());
+    QPalette pal = m_address->palette();
+    pal.setColor(QPalette::WindowText, Qt::black);
+    m_address->setPalette(pal);
+    m_address->adjustSize();
     m_address->setCursor(Qt::PointingHandCursor);
     m_address->setObjectName(QStringLiteral("lbKucukURL"));
-    m_addressShadow->setObjectName(QStringLiteral("lbKucukURLGolge"));
 
     m_strip->paintNormalLooks();
     connect(m_strip, &ControlStrip::backdropSwitchClicked, this, &MainWindow::toggleBackdrop);
@@ -125,6 +123,13 @@ void MainWindow::closePhaseScreen()
     m_phase.clear();
 }
 
+QFont MainWindow::addressFont()
+{
+    QFont font = fonts::tahoma(9);
+    font.setUnderline(true);
+    return font;
+}
+
 QFont MainWindow::titleFont() const
 {
     // The title keeps the window's own face, Tahoma, in both looks and before
@@ -157,12 +162,26 @@ void MainWindow::temelYarismaEkraniCiz()
 
     m_address->raise();
     m_address->move(m_strip->x() - m_address->width() - 20, 3);
-    m_addressShadow->move(m_address->pos() + QPoint(1, 1));
 
     s.show();
     s.setPersistent(false);
     if (!running)
         drawControlFrame(s, m_atlas.image(), m_panel->geometry());
+}
+
+void MainWindow::paintEvent(QPaintEvent *event)
+{
+    SkinWidget::paintEvent(event);
+    // The address's light shadow, one pixel right and down, behind the
+    // address. It is painted here rather than shown by a second label, so
+    // that assistive tools read the address once.
+    const QRect shadow = m_address->geometry().translated(1, 1);
+    if (!event->rect().intersects(shadow))
+        return;
+    QPainter painter(this);
+    painter.setFont(addressFont());
+    painter.setPen(AddressShadow);
+    painter.drawText(shadow, Qt::AlignLeft | Qt::AlignVCenter, m_address->text());
 }
 
 void MainWindow::placeSettingsPanel()

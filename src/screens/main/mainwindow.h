@@ -57,6 +57,7 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
     void changeEvent(QEvent *event) override;
 
@@ -68,6 +69,7 @@ private:
     void unloadAllForms();
     void stripMinimise();
     QFont titleFont() const;
+    static QFont addressFont();
 
 
     RunState m_state;
@@ -78,7 +80,6 @@ private:
     SettingsPanel *m_panel;
     ControlStrip *m_strip;
     QLabel *m_address;
-    QLabel *m_addressShadow;
     std::unique_ptr<Backdrop> m_backdrop;
     bool m_backdropShown = false;
     QPointer<PhaseScreen> m_phase;
