@@ -11,6 +11,30 @@
 #include <QScreen>
 
 #include <malloc.h>
+#include <unistd.h>
+
+namespace {
+
+/// Set for the program started again at another scale, so that it does not start itself once more.
+constexpr char RescaledMark[] = "NORVALIS_NUMBERS_RESCALED";
+
+/// Starts the program again in this process at `scale` instead of the
+/// desktop's `desktopScale`, through Qt's global scale factor. Returns only
+/// when that cannot be done; the program then carries on at the desktop's scale.
+void restartAtScale(qreal scale, qreal desktopScale, char *argv[])
+{
+    if (qEnvironmentVariableIsSet(RescaledMark))
+        return;
+    bool ok = false;
+    qreal factor = qEnvironmentVariable("QT_SCALE_FACTOR").toDouble(&ok);
+    if (!ok || factor <= 0)
+        factor = 1;
+    qputenv("QT_SCALE_FACTOR", QByteArray::number(factor * scale / desktopScale, 'g', 6));
+    qputenv(RescaledMark, "1");
+    execv("/proc/self/exe", argv);
+}
+
+} // namespace
 
 int main(int argc, char *argv[])
 {
@@ -22,12 +46,19 @@ int main(int argc, char *argv[])
     mallopt(M_MMAP_THRESHOLD, 256 * 1024);
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("norvalis-numbers"));
-    QApplication::setApplicationDisplayName(QStringLiteral("Norvalis Spoken Numbers"));
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/norvalis-numbers.png")));
     norvalis::fonts::registerBundledFonts();
 
     const QScreen *screen = QGuiApplication::primaryScreen();
-    const auto rect = norvalis::placement::mainWindowRect(screen->size());
+    // A desktop scale that leaves less than 768 logical pixels of height is
+    // lowered to one that does; only a screen too small in device pixels is refused.
+    const qreal desktopScale = screen->devicePixelRatio();
+    const QSize deviceSize = (QSizeF(screen->size()) * desktopScale).toSize();
+    const std::optional<qreal> scale = norvalis::placement::chooseScale(deviceSize, desktopScale);
+    if (scale && !qFuzzyCompare(*scale, desktopScale))
+        restartAtScale(*scale, desktopScale, argv);
+    qunsetenv(RescaledMark);
+    const auto rect = scale ? norvalis::placement::mainWindowRect(screen->size()) : std::nullopt;
     if (!rect) {
         QMessageBox box(QMessageBox::Warning, QStringLiteral("Norvalis Spoken Numbers"),
                         QStringLiteral("Minimum secreen resolution must be 1024x768"), QMessageBox::Ok);

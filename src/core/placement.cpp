@@ -4,6 +4,7 @@
 #include "core/rounding.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace norvalis::placement {
 
@@ -14,6 +15,21 @@ std::optional<QRect> mainWindowRect(QSize screen)
     if (screen.height() < MainWindowSize.height())
         return QRect(QPoint(0, 0), screen);
     return QRect(QPoint(0, 0), MainWindowSize);
+}
+
+std::optional<qreal> chooseScale(QSize deviceSize, qreal desktopScale)
+{
+    const int height = deviceSize.height();
+    if (height < MinimumScreenHeight)
+        return std::nullopt;
+    const auto fits = [height](qreal scale) { return height / scale >= MinimumScreenHeight; };
+    if (desktopScale <= 1 || fits(desktopScale))
+        return desktopScale;
+    // Quarter steps down from the desktop's scale; at 1 every such screen fits.
+    for (qreal scale = std::floor(desktopScale * 4) / 4; scale > 1; scale -= 0.25)
+        if (scale < desktopScale && fits(scale))
+            return scale;
+    return 1.0;
 }
 
 QPoint centredPosition(QSize window, const QRect &workArea)

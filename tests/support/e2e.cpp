@@ -150,12 +150,14 @@ void VirtualDisplay::key(const QString &keyName) const
     run(QStringLiteral("xdotool"), {QStringLiteral("key"), keyName});
 }
 
-Program::Program(const VirtualDisplay &display)
+Program::Program(const VirtualDisplay &display, const QStringList &environment)
     : m_display(display)
 {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("DISPLAY"), display.name());
     env.remove(QStringLiteral("QT_QPA_PLATFORM"));
+    for (const QString &setting : environment)
+        env.insert(setting.section(QLatin1Char('='), 0, 0), setting.section(QLatin1Char('='), 1));
     m_process.setProcessEnvironment(env);
     m_process.setProcessChannelMode(QProcess::ForwardedChannels);
     m_process.start(QStringLiteral(NORVALIS_PROGRAM), {});

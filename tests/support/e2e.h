@@ -56,7 +56,8 @@ private:
 /// The program under test on a virtual display.
 class Program {
 public:
-    explicit Program(const VirtualDisplay &display);
+    /// Started with the environment of the tests, plus `environment` ("NAME=value" each).
+    explicit Program(const VirtualDisplay &display, const QStringList &environment = {});
     ~Program();
     QProcess &process() { return m_process; }
     /// Waits, up to a generous limit, until a visible window with the name exists; its id.
