@@ -8,6 +8,7 @@
 #include <QAbstractItemView>
 #include <QAccessibleWidget>
 #include <QComboBox>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QPushButton>
 
@@ -114,7 +115,12 @@ SettingsPanel::SettingsPanel(RunState &state, QWidget *parent)
         label->setFont(fonts::tahoma(12, true));
         label->setPalette(labelPalette);
         label->setAlignment(Qt::AlignRight | Qt::AlignTop);
-        label->adjustSize();
+        // As high as the Windows text functions measure the caption, with its
+        // baseline where they put it; the rows are spaced by that height.
+        const QFontMetrics qt(label->font());
+        const fonts::LineMetrics line = fonts::windowsLineMetrics(label->font());
+        label->setContentsMargins(0, std::max(0, line.ascent - qt.ascent()), 0, 0);
+        label->resize(qt.horizontalAdvance(captions[i]), line.height());
         m_labels[i] = label;
     }
 
