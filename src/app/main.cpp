@@ -4,6 +4,7 @@
 #include "core/precisetimer.h"
 #include "screens/main/mainwindow.h"
 #include "skin/fonts.h"
+#include "skin/windowing.h"
 #include "sound/clipplayer.h"
 
 #include <QApplication>
@@ -44,6 +45,13 @@ int main(int argc, char *argv[])
     // the first such block is freed and keeps the later ones in its heap,
     // where the resident size then wanders with fragmentation from run to run.
     mallopt(M_MMAP_THRESHOLD, 256 * 1024);
+    // On a Wayland session the program runs through XWayland, where it can
+    // place its windows, unless the user asked for a platform.
+    const QString platform = norvalis::windowing::defaultPlatform(
+        qEnvironmentVariable("QT_QPA_PLATFORM"), qEnvironmentVariable("XDG_SESSION_TYPE"),
+        qEnvironmentVariable("WAYLAND_DISPLAY"), qEnvironmentVariable("DISPLAY"));
+    if (!platform.isEmpty())
+        qputenv("QT_QPA_PLATFORM", platform.toLatin1());
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("norvalis-numbers"));
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/norvalis-numbers.png")));

@@ -7,7 +7,8 @@ namespace norvalis {
 
 /// Base of the three phase screens: a frameless window owned by the main
 /// window (in front of it, minimised with it, no task-bar entry), in the
-/// screen colour, deleted once closed. Closing is safe from inside one of
+/// screen colour, deleted once closed. Where the program cannot place its
+/// windows (Wayland), a child widget laid over the main window instead. Closing is safe from inside one of
 /// the screen's own handlers: deletion waits until the handler has returned.
 class PhaseScreen : public SkinWidget {
     Q_OBJECT

@@ -8,8 +8,10 @@
 #include "screens/main/settingspanel.h"
 #include "skin/fonts.h"
 #include "skin/phasescreen.h"
+#include "skin/windowing.h"
 
 #include <QApplication>
+#include <QScopeGuard>
 #include <QComboBox>
 #include <QPushButton>
 #include <QScreen>
@@ -151,6 +153,36 @@ private slots:
         const QDomElement questions = questionstore::questionsElement(state.questionDoc);
         QVERIFY(!questionstore::question(questions, 40).isNull());
         QVERIFY(questionstore::question(questions, 41).isNull());
+    }
+
+    // Where the compositor places every window (Wayland), the phase screens
+    // are laid inside the main window, and there is no backdrop to trap it.
+    void phaseScreensLieInsideTheWindowWhereWindowsCannotBePlaced()
+    {
+        windowing::setCanPlaceWindows(false);
+        auto restore = qScopeGuard([] { windowing::setCanPlaceWindows(true); });
+        window = std::make_unique<MainWindow>(QRect(0, 112, 1280, 800), services.sound, services.time, services.time);
+        window->show();
+        window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(window.get()));
+
+        click(window->settingsPanel(), "btnStart");
+        PhaseScreen *presentation = window->phaseScreen();
+        QVERIFY(presentation);
+        QVERIFY(!presentation->isWindow());
+        QCOMPARE(presentation->parentWidget(), window.get());
+        QCOMPARE(presentation->geometry(), QRect(0, 25, 1280, 775));
+        QVERIFY2(services.time.armedCount() > 0, "the presentation runs: its first tick is due");
+
+        click(presentation, "btnFinish");
+        settle();
+        PhaseScreen *recall = window->phaseScreen();
+        QVERIFY(recall && !recall->isWindow());
+        QCOMPARE(recall->mapToGlobal(QPoint(0, 0)), QPoint(0, 137));
+
+        window->toggleBackdrop();
+        QVERIFY(!window->backdropShown());
+        QVERIFY(!window->backdrop());
     }
 
     void backdropCentresTheWindowAndCarriesThePhaseScreen()

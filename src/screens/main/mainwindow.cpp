@@ -14,6 +14,7 @@
 #include "skin/colours.h"
 #include "skin/fonts.h"
 #include "skin/framepainter.h"
+#include "skin/windowing.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -109,7 +110,7 @@ void MainWindow::gosteriBitir()
 template <typename Screen> void MainWindow::openPhaseScreen()
 {
     auto *screen = new Screen(ScreenContext{m_state, *this, m_atlas, m_sound, m_clock, m_timers}, this);
-    screen->setGeometry(placement::phaseScreenRect(geometry()));
+    placePhaseScreen(screen);
     m_phase = screen;
     screen->show();
     screen->raise();
@@ -201,6 +202,8 @@ void MainWindow::resizeEvent(QResizeEvent *event)
     m_strip->setGeometry(QRect(QPoint(width() - 72, 4), ControlStrip::Size));
     temelYarismaEkraniCiz();
     m_panel->layoutControls();
+    if (PhaseScreen *open = phaseScreen(); open && !open->isWindow())
+        placePhaseScreen(open);
 }
 
 void MainWindow::stripMinimise()
@@ -212,6 +215,10 @@ void MainWindow::stripMinimise()
 
 void MainWindow::toggleBackdrop()
 {
+    // Where the program cannot put its own windows behind the others, a
+    // backdrop would cover them for good.
+    if (!windowing::canPlaceWindows())
+        return;
     m_backdropShown = !m_backdropShown;
     if (!m_backdropShown) {
         if (m_backdrop)
@@ -231,7 +238,13 @@ void MainWindow::centreMainWindow()
 {
     move(placement::centredPosition(size(), screen()->availableGeometry()));
     if (PhaseScreen *open = phaseScreen())
-        open->setGeometry(placement::phaseScreenRect(geometry()));
+        placePhaseScreen(open);
+}
+
+void MainWindow::placePhaseScreen(QWidget *screen) const
+{
+    // A phase screen inside the main window is placed in the window's own coordinates.
+    screen->setGeometry(placement::phaseScreenRect(screen->isWindow() ? geometry() : rect()));
 }
 
 void MainWindow::handBackFocus()

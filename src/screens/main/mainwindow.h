@@ -64,6 +64,7 @@ protected:
 private:
     template <typename Screen> void openPhaseScreen();
     void closePhaseScreen();
+    void placePhaseScreen(QWidget *screen) const;
     void placeSettingsPanel();
     void handBackFocus();
     void unloadAllForms();
