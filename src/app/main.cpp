@@ -66,7 +66,7 @@ int main(int argc, char *argv[])
     if (scale && !qFuzzyCompare(*scale, desktopScale))
         restartAtScale(*scale, desktopScale, argv);
     qunsetenv(RescaledMark);
-    const auto rect = scale ? norvalis::placement::mainWindowRect(screen->size()) : std::nullopt;
+    const auto rect = scale ? norvalis::placement::mainWindowPlace(screen->geometry()) : std::nullopt;
     if (!rect) {
         QMessageBox box(QMessageBox::Warning, QStringLiteral("Norvalis Spoken Numbers"),
                         QStringLiteral("Minimum secreen resolution must be 1024x768"), QMessageBox::Ok);
@@ -75,9 +75,7 @@ int main(int argc, char *argv[])
         return 1;
     }
 
-    QRect geometry = *rect;
-    if (rect->size() != screen->size())
-        geometry.moveTopLeft(norvalis::placement::centredPosition(rect->size(), screen->geometry()));
+    const QRect geometry = *rect;
     const norvalis::SteadyClock clock;
     norvalis::PreciseTimerFactory timers(clock);
     norvalis::ClipPlayer player;

@@ -43,6 +43,16 @@ QPoint centredPosition(QSize window, const QRect &workArea)
     return {std::max(x, 0), std::max(y, 0)};
 }
 
+std::optional<QRect> mainWindowPlace(const QRect &screen)
+{
+    const std::optional<QRect> rect = mainWindowRect(screen.size());
+    if (!rect)
+        return std::nullopt;
+    if (rect->size() == screen.size())
+        return screen;
+    return QRect(centredPosition(rect->size(), screen), rect->size());
+}
+
 QRect phaseScreenRect(const QRect &mainWindow)
 {
     return {mainWindow.left(), mainWindow.top() + PhaseScreenTopBand, mainWindow.width(),

@@ -30,6 +30,11 @@ std::optional<qreal> chooseScale(QSize deviceSize, qreal desktopScale);
 /// The main window centred on the work area, never at a negative position.
 QPoint centredPosition(QSize window, const QRect &workArea);
 
+/// Where the main window goes on a screen of the given geometry: as big as
+/// mainWindowRect says, filling the screen from its top-left corner or
+/// centred on it. Nothing for a screen under 768 pixels high.
+std::optional<QRect> mainWindowPlace(const QRect &screen);
+
 /// A phase screen's rectangle: the main window less a band of 25 pixels at the top.
 QRect phaseScreenRect(const QRect &mainWindow);
 

@@ -79,6 +79,23 @@ private slots:
         QCOMPARE(scale.value_or(0.0), used);
     }
 
+    void mainWindowPlaceOnAScreen_data()
+    {
+        QTest::addColumn<QRect>("screen");
+        QTest::addColumn<QRect>("window"); // empty: refused
+        QTest::newRow("1280x1024: centred") << QRect(0, 0, 1280, 1024) << QRect(0, 112, 1280, 800);
+        QTest::newRow("1360x768: fills it") << QRect(0, 0, 1360, 768) << QRect(0, 0, 1360, 768);
+        QTest::newRow("1024x768 right of another screen") << QRect(1920, 0, 1024, 768) << QRect(1920, 0, 1024, 768);
+        QTest::newRow("1920x1080 right of another screen") << QRect(1280, 0, 1920, 1080) << QRect(1600, 140, 1280, 800);
+        QTest::newRow("1280x720: refused") << QRect(0, 0, 1280, 720) << QRect();
+    }
+    void mainWindowPlaceOnAScreen()
+    {
+        QFETCH(QRect, screen);
+        QFETCH(QRect, window);
+        QCOMPARE(placement::mainWindowPlace(screen).value_or(QRect()), window);
+    }
+
     void centringOnTheWorkArea_data()
     {
         QTest::addColumn<QSize>("window");

@@ -2,6 +2,7 @@
 #include "fakeservices.h"
 #include "mouse.h"
 
+#include "core/placement.h"
 #include "core/questionstore.h"
 #include "screens/main/backdrop.h"
 #include "screens/main/mainwindow.h"
@@ -183,6 +184,37 @@ private slots:
         window->toggleBackdrop();
         QVERIFY(!window->backdropShown());
         QVERIFY(!window->backdrop());
+    }
+
+    // A monitor unplugged or a resolution changed: the main window, the open
+    // phase screen and the backdrop take their places on the new screen.
+    void windowsFollowTheScreensGeometry_data()
+    {
+        QTest::addColumn<QRect>("screen");
+        QTest::addColumn<QRect>("place");
+        QTest::newRow("1360x768") << QRect(0, 0, 1360, 768) << QRect(0, 0, 1360, 768);
+        QTest::newRow("1024x768") << QRect(0, 0, 1024, 768) << QRect(0, 0, 1024, 768);
+        QTest::newRow("1920x1080") << QRect(0, 0, 1920, 1080) << QRect(320, 140, 1280, 800);
+        QTest::newRow("1280x720, too small to start on: filled") << QRect(0, 0, 1280, 720) << QRect(0, 0, 1280, 720);
+    }
+    void windowsFollowTheScreensGeometry()
+    {
+        QFETCH(QRect, screen);
+        QFETCH(QRect, place);
+        click(window->settingsPanel(), "btnStart");
+        window->toggleBackdrop();
+        // As the screen tells when its geometry changes.
+        QScreen *shown = window->screen();
+        auto restore = qScopeGuard([shown] { emit shown->geometryChanged(shown->geometry()); });
+        emit shown->geometryChanged(screen);
+        QCOMPARE(window->geometry(), place);
+        QCOMPARE(window->phaseScreen()->geometry(), placement::phaseScreenRect(place));
+        QCOMPARE(window->backdrop()->geometry(), screen);
+        // "Back" and "Finish" are on the screen.
+        for (const char *name : {"btnBack", "btnFinish"}) {
+            auto *button = window->phaseScreen()->findChild<QWidget *>(QLatin1String(name));
+            QVERIFY(screen.contains(QRect(button->mapToGlobal(QPoint(0, 0)), button->size())));
+        }
     }
 
     void backdropCentresTheWindowAndCarriesThePhaseScreen()

@@ -59,13 +59,19 @@ Backdrop::Backdrop()
 
 void Backdrop::showOverScreen()
 {
-    if (m_gradient.isNull()) {
-        const QRect screen = this->screen()->geometry();
-        setGeometry(screen);
-        m_gradient = paintBackdropGradient(screen.size());
-    }
+    if (m_gradient.isNull())
+        cover(screen()->geometry());
     show();
     lower();
+}
+
+void Backdrop::cover(const QRect &screen)
+{
+    setGeometry(screen);
+    if (m_gradient.size() != screen.size()) {
+        m_gradient = paintBackdropGradient(screen.size());
+        update();
+    }
 }
 
 bool Backdrop::event(QEvent *event)

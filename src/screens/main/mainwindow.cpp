@@ -22,6 +22,7 @@
 #include <QPaintEvent>
 #include <QPainter>
 #include <QScreen>
+#include <QWindow>
 
 namespace norvalis {
 
@@ -64,6 +65,31 @@ MainWindow::MainWindow(const QRect &geometry, Sound &sound, const MonotonicClock
     placeSettingsPanel();
 
     connect(m_panel, &SettingsPanel::startClicked, this, &MainWindow::start);
+
+    // A monitor unplugged or a resolution changed: the windows follow.
+    watchScreen(screen());
+    winId(); // the window handle exists from now on, to tell when the window moves to another screen
+    connect(windowHandle(), &QWindow::screenChanged, this, [this](QScreen *now) {
+        watchScreen(now);
+        if (now)
+            followScreen(now->geometry());
+    });
+}
+
+void MainWindow::watchScreen(QScreen *screen)
+{
+    disconnect(m_screenWatch);
+    if (screen)
+        m_screenWatch = connect(screen, &QScreen::geometryChanged, this, &MainWindow::followScreen);
+}
+
+void MainWindow::followScreen(const QRect &screen)
+{
+    setGeometry(placement::mainWindowPlace(screen).value_or(screen));
+    if (PhaseScreen *open = phaseScreen())
+        placePhaseScreen(open);
+    if (m_backdrop)
+        m_backdrop->cover(screen);
 }
 
 MainWindow::~MainWindow()

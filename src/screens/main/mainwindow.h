@@ -54,6 +54,10 @@ public:
     void toggleBackdrop();
     /// Centres the main window on the work area and moves the open phase screen with it.
     void centreMainWindow();
+    /// Places the main window on a screen of the given geometry by the start-up
+    /// rules (filling a screen under 768 pixels high), and the open phase screen
+    /// and the backdrop with it. Runs whenever the window's screen changes size.
+    void followScreen(const QRect &screen);
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
@@ -65,6 +69,7 @@ private:
     template <typename Screen> void openPhaseScreen();
     void closePhaseScreen();
     void placePhaseScreen(QWidget *screen) const;
+    void watchScreen(QScreen *screen);
     void placeSettingsPanel();
     void handBackFocus();
     void unloadAllForms();
@@ -84,6 +89,7 @@ private:
     std::unique_ptr<Backdrop> m_backdrop;
     bool m_backdropShown = false;
     QPointer<PhaseScreen> m_phase;
+    QMetaObject::Connection m_screenWatch;
 };
 
 } // namespace norvalis
