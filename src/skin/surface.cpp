@@ -81,9 +81,30 @@ void Surface::show()
 
 void Surface::copy(const QImage &source, const QRect &from, QPoint to)
 {
-    QPainter painter(&target());
-    painter.setCompositionMode(QPainter::CompositionMode_Source);
-    painter.drawImage(QRect(to, from.size()), source, from);
+    const qreal ratio = source.devicePixelRatio();
+    if (ratio == 1.0) {
+        QPainter painter(&target());
+        painter.setCompositionMode(QPainter::CompositionMode_Source);
+        painter.drawImage(QRect(to, from.size()), source, from);
+    } else {
+        // An atlas drawn at the screen's device pixel ratio is copied in
+        // device pixels, both rectangles rounded to whole ones: at a ratio
+        // like 1.5 a piece's edges fall between device pixels, and sampling
+        // there would pull in a row of the neighbouring piece.
+        const auto device = [](const QRect &r, qreal k) {
+            return QRect(QPoint(qRound(r.left() * k), qRound(r.top() * k)),
+                         QPoint(qRound((r.right() + 1) * k) - 1, qRound((r.bottom() + 1) * k) - 1));
+        };
+        QImage &image = target();
+        const qreal own = image.devicePixelRatio();
+        image.setDevicePixelRatio(1);
+        {
+            QPainter painter(&image);
+            painter.setCompositionMode(QPainter::CompositionMode_Source);
+            painter.drawImage(device(QRect(to, from.size()), own), source, device(from, ratio));
+        }
+        image.setDevicePixelRatio(own);
+    }
     changed();
 }
 

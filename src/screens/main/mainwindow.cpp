@@ -18,6 +18,7 @@
 
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QPaintEvent>
 #include <QPainter>
@@ -33,6 +34,7 @@ constexpr QColor AddressShadow{207, 207, 207};
 MainWindow::MainWindow(const QRect &geometry, Sound &sound, const MonotonicClock &clock,
                        DeadlineTimerFactory &timers)
     : SkinWidget(colours::ScreenBackground, nullptr, Qt::Window | Qt::FramelessWindowHint)
+    , m_atlas(QGuiApplication::primaryScreen() ? QGuiApplication::primaryScreen()->devicePixelRatio() : 1.0)
     , m_sound(sound)
     , m_clock(clock)
     , m_timers(timers)

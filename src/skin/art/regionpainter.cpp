@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "art.h"
+#include "skin/art/art.h"
 
 namespace norvalis::art {
 
