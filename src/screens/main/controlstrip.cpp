@@ -6,6 +6,7 @@
 #include <QMouseEvent>
 
 #include <functional>
+#include <utility>
 
 namespace norvalis {
 
@@ -38,17 +39,21 @@ protected:
         QAbstractButton::focusInEvent(event);
         // Shown only when the keyboard brought the focus, not when a window
         // coming to the front hands it to the first control it can take.
-        if (event->reason() == Qt::TabFocusReason || event->reason() == Qt::BacktabFocusReason)
+        if (event->reason() == Qt::TabFocusReason || event->reason() == Qt::BacktabFocusReason) {
+            m_shown = true;
             m_focusChanged(true);
+        }
     }
     void focusOutEvent(QFocusEvent *event) override
     {
         QAbstractButton::focusOutEvent(event);
-        m_focusChanged(false);
+        if (std::exchange(m_shown, false))
+            m_focusChanged(false);
     }
 
 private:
     std::function<void(bool)> m_focusChanged;
+    bool m_shown = false;
 };
 } // namespace
 

@@ -96,7 +96,10 @@ void MainWindow::followScreen(const QRect &screen)
 
 MainWindow::~MainWindow()
 {
-    // Phase screens are children of this window and go with it.
+    // Phase screens are children of this window and go with it. The strip
+    // goes first, while the atlas it draws from is still there: the window's
+    // closing moves the keyboard focus, and a focused glyph redraws itself.
+    delete m_strip;
 }
 
 PhaseScreen *MainWindow::phaseScreen() const
