@@ -96,9 +96,11 @@ void MainWindow::followScreen(const QRect &screen)
 
 MainWindow::~MainWindow()
 {
-    // Phase screens are children of this window and go with it. The strip
-    // goes first, while the atlas it draws from is still there: the window's
-    // closing moves the keyboard focus, and a focused glyph redraws itself.
+    // The open phase screen and the strip are children of this window, which
+    // would delete them after its own members; they go first, while the atlas
+    // they draw from and the run state are still there (the window's closing
+    // moves the keyboard focus, and a focused control may redraw itself).
+    delete m_phase.data();
     delete m_strip;
 }
 
