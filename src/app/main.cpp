@@ -12,6 +12,7 @@
 #include <QScreen>
 
 #include <malloc.h>
+#include <vector>
 #include <unistd.h>
 
 namespace {
@@ -22,7 +23,7 @@ constexpr char RescaledMark[] = "NORVALIS_NUMBERS_RESCALED";
 /// Starts the program again in this process at `scale` instead of the
 /// desktop's `desktopScale`, through Qt's global scale factor. Returns only
 /// when that cannot be done; the program then carries on at the desktop's scale.
-void restartAtScale(qreal scale, qreal desktopScale, char *argv[])
+void restartAtScale(qreal scale, qreal desktopScale, char *const argv[])
 {
     if (qEnvironmentVariableIsSet(RescaledMark))
         return;
@@ -52,6 +53,9 @@ int main(int argc, char *argv[])
         qEnvironmentVariable("WAYLAND_DISPLAY"), qEnvironmentVariable("DISPLAY"));
     if (!platform.isEmpty())
         qputenv("QT_QPA_PLATFORM", platform.toLatin1());
+    // The arguments as given, for a start at another scale: the application
+    // object takes the ones meant for Qt (-platform, ...) out of argv.
+    const std::vector<char *> arguments(argv, argv + argc + 1);
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("norvalis-numbers"));
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/norvalis-numbers.png")));
@@ -64,7 +68,7 @@ int main(int argc, char *argv[])
     const QSize deviceSize = (QSizeF(screen->size()) * desktopScale).toSize();
     const std::optional<qreal> scale = norvalis::placement::chooseScale(deviceSize, desktopScale);
     if (scale && !qFuzzyCompare(*scale, desktopScale))
-        restartAtScale(*scale, desktopScale, argv);
+        restartAtScale(*scale, desktopScale, arguments.data());
     qunsetenv(RescaledMark);
     const auto rect = scale ? norvalis::placement::mainWindowPlace(screen->geometry()) : std::nullopt;
     if (!rect) {
