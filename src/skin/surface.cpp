@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "skin/surface.h"
 
+#include "skin/devicepixels.h"
 #include "skin/fonts.h"
 
 #include <QFontMetrics>
@@ -91,10 +92,7 @@ void Surface::copy(const QImage &source, const QRect &from, QPoint to)
         // device pixels, both rectangles rounded to whole ones: at a ratio
         // like 1.5 a piece's edges fall between device pixels, and sampling
         // there would pull in a row of the neighbouring piece.
-        const auto device = [](const QRect &r, qreal k) {
-            return QRect(QPoint(qRound(r.left() * k), qRound(r.top() * k)),
-                         QPoint(qRound((r.right() + 1) * k) - 1, qRound((r.bottom() + 1) * k) - 1));
-        };
+        const auto device = toDevicePixels;
         QImage &image = target();
         const qreal own = image.devicePixelRatio();
         image.setDevicePixelRatio(1);
