@@ -12,9 +12,9 @@ import time
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 
 MAIN = "Norvalis Spoken Numbers"
-PRESENTATION = "frmFlashNumbers_Mem"
-RECALL = "frmFlashNumbers_Rec"
-RESULTS = "frmFlashNumbers_Fin"
+PRESENTATION = "Norvalis Numbers \u2013 Presentation"
+RECALL = "Norvalis Numbers \u2013 Recall"
+RESULTS = "Norvalis Numbers \u2013 Results"
 
 
 def build_release(who):

@@ -4,6 +4,7 @@
 #include "core/rounding.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace norvalis::placement {
 
@@ -16,6 +17,21 @@ std::optional<QRect> mainWindowRect(QSize screen)
     return QRect(QPoint(0, 0), MainWindowSize);
 }
 
+std::optional<qreal> chooseScale(QSize deviceSize, qreal desktopScale)
+{
+    const int height = deviceSize.height();
+    if (height < MinimumScreenHeight)
+        return std::nullopt;
+    const auto fits = [height](qreal scale) { return height / scale >= MinimumScreenHeight; };
+    if (desktopScale <= 1 || fits(desktopScale))
+        return desktopScale;
+    // Quarter steps down from the desktop's scale; at 1 every such screen fits.
+    for (qreal scale = std::floor(desktopScale * 4) / 4; scale > 1; scale -= 0.25)
+        if (scale < desktopScale && fits(scale))
+            return scale;
+    return 1.0;
+}
+
 QPoint centredPosition(QSize window, const QRect &workArea)
 {
     const int left = workArea.left();
@@ -25,6 +41,16 @@ QPoint centredPosition(QSize window, const QRect &workArea)
     const int x = roundHalfEven((right - left - window.width()) / 2.0 + left);
     const int y = roundHalfEven((bottom - top - window.height()) / 2.0 + top);
     return {std::max(x, 0), std::max(y, 0)};
+}
+
+std::optional<QRect> mainWindowPlace(const QRect &screen)
+{
+    const std::optional<QRect> rect = mainWindowRect(screen.size());
+    if (!rect)
+        return std::nullopt;
+    if (rect->size() == screen.size())
+        return screen;
+    return QRect(centredPosition(rect->size(), screen), rect->size());
 }
 
 QRect phaseScreenRect(const QRect &mainWindow)

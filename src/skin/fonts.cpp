@@ -2,7 +2,13 @@
 #include "skin/fonts.h"
 
 #include <QFontDatabase>
+#include <QFontMetrics>
+#include <QHash>
+#include <QRawFont>
 #include <QResource>
+#include <QtEndian>
+
+#include <cmath>
 
 namespace norvalis::fonts {
 
@@ -37,6 +43,33 @@ void registerBundledFonts()
         QFontDatabase::addApplicationFontFromData(bytes);
     }
     QFont::insertSubstitution(QStringLiteral("Arial"), ArialFamily);
+}
+
+LineMetrics windowsLineMetrics(const QFont &font)
+{
+    // Windows asks for the nearest whole pixel size (points x 96 / 72, halves up).
+    const int pixels = font.pixelSize() > 0 ? font.pixelSize() : int(std::floor(font.pointSizeF() * 96 / 72 + 0.5));
+    const QString key = font.key() + QLatin1Char('/') + QString::number(pixels);
+    static QHash<QString, LineMetrics> known;
+    if (const auto found = known.constFind(key); found != known.cend())
+        return *found;
+
+    QFont sized(font);
+    sized.setPixelSize(pixels);
+    const QRawFont raw = QRawFont::fromFont(sized);
+    const QByteArray os2 = raw.isValid() ? raw.fontTable("OS/2") : QByteArray();
+    LineMetrics metrics;
+    if (os2.size() >= 78 && raw.unitsPerEm() > 0) {
+        const auto *table = reinterpret_cast<const uchar *>(os2.constData());
+        const qreal scale = pixels / raw.unitsPerEm();
+        metrics.ascent = int(std::lround(qFromBigEndian<quint16>(table + 74) * scale));
+        metrics.descent = int(std::lround(qFromBigEndian<quint16>(table + 76) * scale));
+    } else {
+        const QFontMetrics qt(sized);
+        metrics = {qt.ascent(), qt.descent()};
+    }
+    known.insert(key, metrics);
+    return metrics;
 }
 
 QFont tahoma(qreal points, bool bold)

@@ -12,6 +12,18 @@ namespace norvalis::fonts {
 /// Also makes "Tahoma" and "Arial" resolve to them.
 void registerBundledFonts();
 
+/// A font's line as the Windows text functions measure it, in pixels at 96
+/// dots per inch: from the face's OS/2 win ascent and win descent at the
+/// whole pixel size nearest the point size. The layouts of the screens were
+/// measured so (the bundled Tahoma face is 1.207 em high that way, against the
+/// 1.0 em of its typographic metrics, which Qt uses).
+struct LineMetrics {
+    int ascent = 0;
+    int descent = 0;
+    int height() const { return ascent + descent; }
+};
+LineMetrics windowsLineMetrics(const QFont &font);
+
 /// Tahoma at a point size (fractions allowed).
 QFont tahoma(qreal points, bool bold = false);
 

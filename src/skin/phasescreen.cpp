@@ -2,21 +2,29 @@
 #include "skin/phasescreen.h"
 
 #include "skin/colours.h"
+#include "skin/windowing.h"
 
 #include <QCloseEvent>
 
 namespace norvalis {
 
 PhaseScreen::PhaseScreen(QWidget *owner)
-    : SkinWidget(colours::ScreenBackground, owner, Qt::Tool | Qt::FramelessWindowHint)
+    : SkinWidget(colours::ScreenBackground, owner,
+                 windowing::canPlaceWindows() ? Qt::Tool | Qt::FramelessWindowHint : Qt::Widget)
 {
     setAttribute(Qt::WA_DeleteOnClose);
+}
+
+void PhaseScreen::setPhaseName(const QString &phase)
+{
+    setWindowTitle(QStringLiteral("Norvalis Numbers \u2013 ") + phase);
 }
 
 bool PhaseScreen::event(QEvent *event)
 {
     const bool handled = SkinWidget::event(event);
-    if (event->type() == QEvent::WindowActivate)
+    // Shown inside an active main window, the screen is active at once.
+    if (event->type() == QEvent::WindowActivate || (event->type() == QEvent::Show && !isWindow() && isActiveWindow()))
         activated();
     return handled;
 }

@@ -7,7 +7,8 @@ namespace norvalis {
 
 /// Base of the three phase screens: a frameless window owned by the main
 /// window (in front of it, minimised with it, no task-bar entry), in the
-/// screen colour, deleted once closed. Closing is safe from inside one of
+/// screen colour, deleted once closed. Where the program cannot place its
+/// windows (Wayland), a child widget laid over the main window instead. Closing is safe from inside one of
 /// the screen's own handlers: deletion waits until the handler has returned.
 class PhaseScreen : public SkinWidget {
     Q_OBJECT
@@ -15,6 +16,9 @@ public:
     explicit PhaseScreen(QWidget *owner);
 
 protected:
+    /// Titles the window by the program and the phase: "Norvalis Numbers – Recall".
+    void setPhaseName(const QString &phase);
+
     /// Called each time the screen becomes the active window.
     virtual void activated() {}
     /// Paints the screen and places its controls; called on every resize

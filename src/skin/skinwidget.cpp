@@ -1,15 +1,30 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "skin/skinwidget.h"
 
+#include <QAccessibleWidget>
 #include <QPaintEvent>
 #include <QPainter>
 
 namespace norvalis {
 
+namespace {
+/// Skinned top-level windows are windows to assistive tools, named by their
+/// titles; left alone they would be anonymous client areas.
+QAccessibleInterface *windowsAsWindows(const QString &className, QObject *object)
+{
+    auto *widget = qobject_cast<QWidget *>(object);
+    if (className != QLatin1String("norvalis::SkinWidget") || !widget || !widget->isWindow())
+        return nullptr;
+    return new QAccessibleWidget(widget, QAccessible::Window);
+}
+} // namespace
+
 SkinWidget::SkinWidget(QColor background, QWidget *parent, Qt::WindowFlags flags)
     : QWidget(parent, flags)
     , m_surface(this, background)
 {
+    static const bool installed = (QAccessible::installFactory(windowsAsWindows), true);
+    Q_UNUSED(installed);
     setAttribute(Qt::WA_OpaquePaintEvent);
     QPalette pal = palette();
     pal.setColor(QPalette::Window, background);

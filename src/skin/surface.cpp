@@ -1,6 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "skin/surface.h"
 
+#include "skin/devicepixels.h"
+#include "skin/fonts.h"
+
 #include <QFontMetrics>
 #include <QPainter>
 #include <QWidget>
@@ -24,17 +27,18 @@ QImage makeImage(QSize size, qreal ratio, QColor fill)
     return image;
 }
 
-int alignmentFlags(TextAlign align)
+/// The text as shown with the ampersand prefix convention: "&&" shows one
+/// "&", a single "&" marks the next letter and shows nothing.
+QString withoutPrefixes(const QString &text)
 {
-    switch (align) {
-    case TextAlign::TopLeft:
-        return Qt::AlignLeft | Qt::AlignTop | Qt::TextShowMnemonic;
-    case TextAlign::CentredTop:
-        return Qt::AlignHCenter | Qt::AlignTop | Qt::TextShowMnemonic;
-    case TextAlign::CentredSingleLine:
-        return Qt::AlignCenter | Qt::TextSingleLine | Qt::TextShowMnemonic;
+    QString shown;
+    shown.reserve(text.size());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text[i] == QLatin1Char('&') && i + 1 < text.size())
+            ++i;
+        shown += text[i];
     }
-    return 0;
+    return shown;
 }
 
 } // namespace
@@ -96,9 +100,27 @@ void Surface::show()
 
 void Surface::copy(const QImage &source, const QRect &from, QPoint to)
 {
-    QPainter painter(&target());
-    painter.setCompositionMode(QPainter::CompositionMode_Source);
-    painter.drawImage(QRect(to, from.size()), source, from);
+    const qreal ratio = source.devicePixelRatio();
+    if (ratio == 1.0) {
+        QPainter painter(&target());
+        painter.setCompositionMode(QPainter::CompositionMode_Source);
+        painter.drawImage(QRect(to, from.size()), source, from);
+    } else {
+        // An atlas drawn at the screen's device pixel ratio is copied in
+        // device pixels, both rectangles rounded to whole ones: at a ratio
+        // like 1.5 a piece's edges fall between device pixels, and sampling
+        // there would pull in a row of the neighbouring piece.
+        const auto device = toDevicePixels;
+        QImage &image = target();
+        const qreal own = image.devicePixelRatio();
+        image.setDevicePixelRatio(1);
+        {
+            QPainter painter(&image);
+            painter.setCompositionMode(QPainter::CompositionMode_Source);
+            painter.drawImage(device(QRect(to, from.size()), own), source, device(from, ratio));
+        }
+        image.setDevicePixelRatio(own);
+    }
     changed();
 }
 
@@ -107,24 +129,35 @@ void Surface::print(QPoint topLeft, const QString &text, const QFont &font, QCol
     QPainter painter(&target());
     painter.setFont(font);
     painter.setPen(colour);
-    const QFontMetrics metrics(font, &target());
-    painter.drawText(topLeft + QPoint(0, metrics.ascent()), text);
+    painter.drawText(topLeft + QPoint(0, fonts::windowsLineMetrics(font).ascent), text);
     changed();
 }
 
 void Surface::drawText(const QRect &rect, const QString &text, const QFont &font, QColor colour, TextAlign align)
 {
+    // Placed as the Windows text functions place it: whole pixels, the line
+    // as high as the face's win ascent and descent, the baseline the win
+    // ascent below the line's top.
+    const QString shown = withoutPrefixes(text);
+    const fonts::LineMetrics line = fonts::windowsLineMetrics(font);
+    const int width = QFontMetrics(font, &target()).horizontalAdvance(shown);
+    int left = rect.left();
+    int top = rect.top();
+    if (align != TextAlign::TopLeft)
+        left += (rect.width() - width) / 2;
+    if (align == TextAlign::CentredSingleLine)
+        top += (rect.height() - line.height()) / 2;
     QPainter painter(&target());
     painter.setFont(font);
     painter.setPen(colour);
-    painter.drawText(rect, alignmentFlags(align), text);
+    painter.drawText(QPoint(left, top + line.ascent), shown);
     changed();
 }
 
 QSize Surface::textExtent(const QString &text, const QFont &font) const
 {
     const QFontMetrics metrics(font, &m_image);
-    return {metrics.horizontalAdvance(text), metrics.height()};
+    return {metrics.horizontalAdvance(text), fonts::windowsLineMetrics(font).height()};
 }
 
 QImage Surface::screenImage() const

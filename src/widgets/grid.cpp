@@ -33,6 +33,13 @@ int twipsToPixels(int twips)
     return roundHalfEven(twips / double(Grid::TwipsPerPixel));
 }
 
+/// Ctrl+Tab and Ctrl+Shift+Tab move the keyboard focus on to the next control.
+bool leavesTheGrid(const QKeyEvent *event)
+{
+    return (event->key() == Qt::Key_Tab || event->key() == Qt::Key_Backtab)
+        && (event->modifiers() & Qt::ControlModifier);
+}
+
 bool isNavigationKey(int key)
 {
     switch (key) {
@@ -187,7 +194,10 @@ Grid::Grid(QWidget *parent)
     setWordWrap(false);
     setCornerButtonEnabled(false);
     setSelectionMode(NoSelection);
-    setTabKeyNavigation(false);
+    // Tab stays in a grid that takes typing, where a stray one must not carry
+    // the typing off to a button; Ctrl+Tab is the way out, as in other views
+    // that keep Tab. From a grid that is only looked at, Tab moves on.
+    setTabKeyNavigation(m_editable);
     setDragDropMode(NoDragDrop);
     setAcceptDrops(false);
     setContextMenuPolicy(Qt::NoContextMenu);
@@ -257,6 +267,7 @@ void Grid::refreshFlags()
 void Grid::setEditable(bool on)
 {
     m_editable = on;
+    setTabKeyNavigation(on);
     setEditTriggers(on ? TypingTriggers : NoEditTriggers);
     refreshFlags();
 }
@@ -532,6 +543,10 @@ QChar Grid::filtered(const QKeyEvent *event, bool editing) const
 void Grid::keyPressEvent(QKeyEvent *event)
 {
     event->accept();
+    if (leavesTheGrid(event)) {
+        QWidget::focusNextPrevChild(event->key() == Qt::Key_Tab && !(event->modifiers() & Qt::ShiftModifier));
+        return;
+    }
     if (isNavigationKey(event->key())) {
         const QModelIndex target = moveCursor(event->key() == Qt::Key_Up         ? MoveUp
                                               : event->key() == Qt::Key_Down     ? MoveDown
@@ -561,6 +576,11 @@ void Grid::keyPressEvent(QKeyEvent *event)
 
 bool Grid::editorKey(QKeyEvent *event)
 {
+    if (leavesTheGrid(event)) {
+        commitEdit();
+        keyPressEvent(event);
+        return false;
+    }
     if (isNavigationKey(event->key()) && event->key() != Qt::Key_Home && event->key() != Qt::Key_End) {
         // The edit is stored, then the key moves the current cell as it does outside the editor.
         commitEdit();

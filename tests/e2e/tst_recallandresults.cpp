@@ -427,6 +427,79 @@ private slots:
         }
     }
 
+    // X sends no move to a window mapped under a still pointer: the first
+    // click on a button that opened there must act all the same.
+    void aButtonThatOpensUnderTheRestingPointerTakesTheFirstClick()
+    {
+        VirtualDisplay display(ScreenSize);
+        QVERIFY(display.isRunning());
+        Program program(display);
+        const QImage firstLook = waitForSettings(display, program);
+        QVERIFY2(!firstLook.isNull(), "the settings panel shows");
+        QVERIFY2(!startRun(display, program, firstLook, 0).isNull(), "a run at 0.3 s starts");
+        display.movePointer(m_places.recallFinish.center());
+        QVERIFY2(!waitForRecall(display, program, 20000).isEmpty(), "the recall screen opens under the pointer");
+        display.clickInPlace();
+        QVERIFY2(program.waitForWindow(ResultsTitle, 10000).has_value(), "the click on Finish opens the results");
+    }
+
+    // The whole run without the mouse: Tab from control to control, the arrows
+    // in the lists, Space on the buttons, digits in the grid, and Ctrl+Tab out
+    // of the grid, which keeps Tab for itself.
+    void aRunDrivenByTheKeyboardAlone()
+    {
+        VirtualDisplay display(ScreenSize);
+        QVERIFY(display.isRunning());
+        Program program(display);
+        const QImage firstLook = waitForSettings(display, program);
+        QVERIFY2(!firstLook.isNull(), "the settings panel shows");
+        const auto press = [&](const QString &key, int times = 1) {
+            for (int i = 0; i < times; ++i)
+                display.key(key);
+        };
+        // The type list has the focus at start; "1.0" is the 8th duration, "40" the 4th count.
+        press(QStringLiteral("Tab"));
+        press(QStringLiteral("Up"), 7);
+        press(QStringLiteral("Tab"));
+        press(QStringLiteral("Up"), 3);
+        press(QStringLiteral("Tab"), 2);
+        QImage shot;
+        QVERIFY2(program.waitFor([&] {
+            shot = display.screenshot();
+            return shot.copy(m_places.duration) != firstLook.copy(m_places.duration)
+                && shot.copy(m_places.questions) != firstLook.copy(m_places.questions);
+        }),
+                 "the lists show the entries chosen with the arrows");
+        press(QStringLiteral("space"));
+        QVERIFY2(program.waitForWindow(PresentationTitle, 10000).has_value(), "Space on START opens the presentation");
+        QVERIFY2(!waitForRecall(display, program, 20000).isEmpty(), "recall opens and takes the keys");
+
+        display.run(QStringLiteral("xdotool"), {QStringLiteral("type"), QStringLiteral("1234567890")});
+        QVERIFY2(program.waitFor([&] { return isCurrent(display.screenshot(), m_places.recallCells[11]); }),
+                 "every answer is in");
+        press(QStringLiteral("ctrl+Tab"));
+        press(QStringLiteral("space"));
+        QVERIFY2(program.waitForWindow(ResultsTitle, 10000).has_value(), "Space on Finish opens the results");
+        QVERIFY2(program.waitFor([&] {
+            shot = display.screenshot();
+            return showsScore(shot);
+        }),
+                 "the results show a score");
+        for (int q = 1; q <= Questions; ++q)
+            QVERIFY2(resultsCellColour(shot, q) != Missing, qPrintable(QStringLiteral("question %1 was answered").arg(q)));
+
+        // The results grid has the focus; Finish is the next control.
+        press(QStringLiteral("Tab"));
+        press(QStringLiteral("space"));
+        QVERIFY2(program.waitFor([&] { return display.visibleWindows(ResultsTitle).isEmpty(); }),
+                 "Space on Finish closes the results");
+        QVERIFY2(program.waitFor([&] {
+            shot = display.screenshot();
+            return shot.copy(m_places.start) == firstLook.copy(m_places.start);
+        }),
+                 "the settings panel is back");
+    }
+
     void closingEndsTheProgramCleanly_data()
     {
         QTest::addColumn<QString>("screen");

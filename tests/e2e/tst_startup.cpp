@@ -22,18 +22,25 @@ private slots:
     void windowFitsTheScreen_data()
     {
         QTest::addColumn<QSize>("screen");
-        QTest::addColumn<QRect>("window");
-        QTest::newRow("1280x1024 centred") << QSize(1280, 1024) << QRect(0, 112, 1280, 800);
-        QTest::newRow("1024x768 fills the screen") << QSize(1024, 768) << QRect(0, 0, 1024, 768);
-        QTest::newRow("800x768 fills the screen") << QSize(800, 768) << QRect(0, 0, 800, 768);
+        QTest::addColumn<QStringList>("environment"); // the desktop's scale, as Qt takes it
+        QTest::addColumn<QRect>("window");            // in device pixels
+        QTest::newRow("1280x1024 centred") << QSize(1280, 1024) << QStringList{} << QRect(0, 112, 1280, 800);
+        QTest::newRow("1024x768 fills the screen") << QSize(1024, 768) << QStringList{} << QRect(0, 0, 1024, 768);
+        QTest::newRow("800x768 fills the screen") << QSize(800, 768) << QStringList{} << QRect(0, 0, 800, 768);
+        // 150 % leaves 720 logical pixels; at 125 % the screen is 1536 x 864 and the window 1600 x 1000.
+        QTest::newRow("1920x1080 at 150 % runs at 125 %")
+            << QSize(1920, 1080) << QStringList{"QT_SCALE_FACTOR=1.5"} << QRect(160, 40, 1600, 1000);
+        QTest::newRow("800x768 with 120 dpi fonts runs at 100 %")
+            << QSize(800, 768) << QStringList{"QT_FONT_DPI=120"} << QRect(0, 0, 800, 768);
     }
     void windowFitsTheScreen()
     {
         QFETCH(QSize, screen);
+        QFETCH(QStringList, environment);
         QFETCH(QRect, window);
         VirtualDisplay display(screen);
         QVERIFY(display.isRunning());
-        Program program(display);
+        Program program(display, environment);
         QVERIFY(program.waitForWindow(Caption).has_value());
 
         QRect found;

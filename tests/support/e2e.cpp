@@ -112,12 +112,8 @@ QImage VirtualDisplay::screenshot() const
     return QImage(file);
 }
 
-void VirtualDisplay::click(QPoint screenPoint) const
+QPoint VirtualDisplay::pointer() const
 {
-    // Two moves, so that the target sees the pointer move over it before the press
-    // even when the pointer already rested there (X reports no move to a window
-    // mapped under a still pointer).
-    // A synchronous move to where the pointer already is would wait for ever.
     QPoint pointer;
     for (const QString &field : run(QStringLiteral("xdotool"), {QStringLiteral("getmouselocation")}).split(' ')) {
         if (field.startsWith(QLatin1String("x:")))
@@ -125,13 +121,30 @@ void VirtualDisplay::click(QPoint screenPoint) const
         else if (field.startsWith(QLatin1String("y:")))
             pointer.setY(field.mid(2).toInt());
     }
-    for (const QPoint &at : {screenPoint - QPoint(1, 1), screenPoint}) {
-        if (at == pointer)
-            continue;
-        run(QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QStringLiteral("--sync"),
-                                        QString::number(at.x()), QString::number(at.y())});
-        pointer = at;
-    }
+    return pointer;
+}
+
+void VirtualDisplay::movePointer(QPoint screenPoint) const
+{
+    // A synchronous move to where the pointer already is would wait for ever.
+    if (pointer() == screenPoint)
+        return;
+    run(QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QStringLiteral("--sync"),
+                                    QString::number(screenPoint.x()), QString::number(screenPoint.y())});
+}
+
+void VirtualDisplay::click(QPoint screenPoint) const
+{
+    // Two moves, so that the target sees the pointer move over it before the press
+    // even when the pointer already rested there (X reports no move to a window
+    // mapped under a still pointer).
+    movePointer(screenPoint - QPoint(1, 1));
+    movePointer(screenPoint);
+    clickInPlace();
+}
+
+void VirtualDisplay::clickInPlace() const
+{
     run(QStringLiteral("xdotool"), {QStringLiteral("click"), QStringLiteral("1")});
 }
 
@@ -172,12 +185,14 @@ bool VirtualDisplay::requestClose(const QString &windowId) const
     return sent;
 }
 
-Program::Program(const VirtualDisplay &display)
+Program::Program(const VirtualDisplay &display, const QStringList &environment)
     : m_display(display)
 {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("DISPLAY"), display.name());
     env.remove(QStringLiteral("QT_QPA_PLATFORM"));
+    for (const QString &setting : environment)
+        env.insert(setting.section(QLatin1Char('='), 0, 0), setting.section(QLatin1Char('='), 1));
     m_process.setProcessEnvironment(env);
     m_process.setProcessChannelMode(QProcess::ForwardedChannels);
     m_process.start(QStringLiteral(NORVALIS_PROGRAM), {});

@@ -17,9 +17,9 @@ namespace norvalis::e2e {
 
 /// The titles the program's windows carry on the display.
 inline const QString Caption = QStringLiteral("Norvalis Spoken Numbers");
-inline const QString PresentationTitle = QStringLiteral("frmFlashNumbers_Mem");
-inline const QString RecallTitle = QStringLiteral("frmFlashNumbers_Rec");
-inline const QString ResultsTitle = QStringLiteral("frmFlashNumbers_Fin");
+inline const QString PresentationTitle = QStringLiteral("Norvalis Numbers \u2013 Presentation");
+inline const QString RecallTitle = QStringLiteral("Norvalis Numbers \u2013 Recall");
+inline const QString ResultsTitle = QStringLiteral("Norvalis Numbers \u2013 Results");
 
 /// True when the tools the end-to-end tests drive (Xvfb, xdotool, import) are there.
 bool toolsAvailable();
@@ -40,6 +40,10 @@ public:
     QImage screenshot() const;
     /// A user's left click at a point of the screen: the pointer moves there first.
     void click(QPoint screenPoint) const;
+    /// Moves the pointer to a point of the screen, where it then rests.
+    void movePointer(QPoint screenPoint) const;
+    /// A left click where the pointer rests, with no move before it.
+    void clickInPlace() const;
     /// A user's key press and release (an X key name: "Home", "Return", "a", ...) in the focused window.
     void key(const QString &keyName) const;
     /// Asks a window (an id as xdotool gives it) to close, as a window manager
@@ -47,6 +51,7 @@ public:
     bool requestClose(const QString &windowId) const;
 
 private:
+    QPoint pointer() const;
     QProcess m_server;
     QString m_name;
 };
@@ -54,7 +59,8 @@ private:
 /// The program under test on a virtual display.
 class Program {
 public:
-    explicit Program(const VirtualDisplay &display);
+    /// Started with the environment of the tests, plus `environment` ("NAME=value" each).
+    explicit Program(const VirtualDisplay &display, const QStringList &environment = {});
     ~Program();
     QProcess &process() { return m_process; }
     /// Waits, up to a generous limit, until a visible window with the name exists; its id.

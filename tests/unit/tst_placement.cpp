@@ -51,6 +51,51 @@ private slots:
             QCOMPARE(*rect, QRect(QPoint(0, 0), window));
     }
 
+    void scaleLeavesRoomForTheWindow_data()
+    {
+        QTest::addColumn<QSize>("device");
+        QTest::addColumn<qreal>("desktop");
+        QTest::addColumn<qreal>("used"); // 0: refused
+        QTest::newRow("1920x1080 at 150 %: 720 logical, so 125 %") << QSize(1920, 1080) << 1.5 << 1.25;
+        QTest::newRow("1920x1080 at 125 %") << QSize(1920, 1080) << 1.25 << 1.25;
+        QTest::newRow("1920x1080 at 175 %") << QSize(1920, 1080) << 1.75 << 1.25;
+        QTest::newRow("1366x768 at 125 %: back to 100 %") << QSize(1366, 768) << 1.25 << 1.0;
+        QTest::newRow("800x768 at 120 dpi fonts (125 %)") << QSize(800, 768) << 1.25 << 1.0;
+        QTest::newRow("1280x720 at 100 %: refused") << QSize(1280, 720) << 1.0 << 0.0;
+        QTest::newRow("1280x720 at 50 %: still refused") << QSize(1280, 720) << 0.5 << 0.0;
+        QTest::newRow("1024x767: refused") << QSize(1024, 767) << 1.0 << 0.0;
+        QTest::newRow("3840x2160 at 200 %") << QSize(3840, 2160) << 2.0 << 2.0;
+        QTest::newRow("3840x2160 at 300 %: 720 logical, so 275 %") << QSize(3840, 2160) << 3.0 << 2.75;
+        QTest::newRow("2880x1800 at 210 %, not a quarter step, fits") << QSize(2880, 1800) << 2.1 << 2.1;
+        QTest::newRow("2560x1440 at 190 %: 1.75") << QSize(2560, 1440) << 1.9 << 1.75;
+        QTest::newRow("1280x1024 at 100 %") << QSize(1280, 1024) << 1.0 << 1.0;
+    }
+    void scaleLeavesRoomForTheWindow()
+    {
+        QFETCH(QSize, device);
+        QFETCH(qreal, desktop);
+        QFETCH(qreal, used);
+        const std::optional<qreal> scale = placement::chooseScale(device, desktop);
+        QCOMPARE(scale.value_or(0.0), used);
+    }
+
+    void mainWindowPlaceOnAScreen_data()
+    {
+        QTest::addColumn<QRect>("screen");
+        QTest::addColumn<QRect>("window"); // empty: refused
+        QTest::newRow("1280x1024: centred") << QRect(0, 0, 1280, 1024) << QRect(0, 112, 1280, 800);
+        QTest::newRow("1360x768: fills it") << QRect(0, 0, 1360, 768) << QRect(0, 0, 1360, 768);
+        QTest::newRow("1024x768 right of another screen") << QRect(1920, 0, 1024, 768) << QRect(1920, 0, 1024, 768);
+        QTest::newRow("1920x1080 right of another screen") << QRect(1280, 0, 1920, 1080) << QRect(1600, 140, 1280, 800);
+        QTest::newRow("1280x720: refused") << QRect(0, 0, 1280, 720) << QRect();
+    }
+    void mainWindowPlaceOnAScreen()
+    {
+        QFETCH(QRect, screen);
+        QFETCH(QRect, window);
+        QCOMPARE(placement::mainWindowPlace(screen).value_or(QRect()), window);
+    }
+
     void centringOnTheWorkArea_data()
     {
         QTest::addColumn<QSize>("window");

@@ -3,6 +3,7 @@
 
 #include "screens/main/controlstrip.h"
 #include "skin/atlas.h"
+#include "skin/skinbutton.h"
 
 #include <QSignalSpy>
 #include <QTest>
@@ -129,6 +130,26 @@ private slots:
             QCOMPARE(f.strip->hoveredControl(), 0);
             QCOMPARE(f.looks(), (QList<GlyphLook>{GlyphLook::Normal, GlyphLook::Normal, GlyphLook::Normal, GlyphLook::Normal}));
         }
+    }
+
+    // A skinned button holds the grab while hovered, so a quick move from it
+    // onto the close glyph reaches only the button; the press and release on
+    // the glyph must still close.
+    void clickOnAGlyphWithoutAMoveOfItsOwn()
+    {
+        Fixture f;
+        auto *button = new SkinButton(f.atlas.image(), QStringLiteral("Finish"), &f.window);
+        button->setGeometry(0, 20, 80, 40);
+        button->show();
+        QSignalSpy closed(f.strip, &ControlStrip::closeClicked);
+        QWindow *window = f.window.windowHandle();
+        QTest::mouseMove(window, QPoint(40, 40));
+        QVERIFY(button->isHovered());
+        const QPoint closeGlyph = f.strip->geometry().topLeft() + QPoint(60, 7);
+        QTest::mouseMove(window, closeGlyph);
+        QVERIFY(!button->isHovered());
+        QTest::mouseClick(window, Qt::LeftButton, {}, closeGlyph);
+        QCOMPARE(closed.count(), 1);
     }
 
     void glyphsComeFromTheAtlas()

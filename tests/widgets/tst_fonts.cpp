@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "skin/fonts.h"
+#include "skin/surface.h"
 
 #include <QApplication>
 #include <QFontInfo>
@@ -32,6 +33,31 @@ private slots:
         const QFontInfo info(font);
         QCOMPARE(info.family(), family);
         QCOMPARE(info.bold(), bold);
+    }
+
+    // Heights as the Windows text functions give them, from the OS/2 win
+    // ascent and descent at the whole pixel size: the layouts were measured so.
+    void linesAreAsHighAsWindowsMeasuresThem_data()
+    {
+        QTest::addColumn<QFont>("font");
+        QTest::addColumn<int>("ascent");
+        QTest::addColumn<int>("height");
+        QTest::newRow("title, Tahoma 28 bold: 37 px, 1.207 em") << fonts::tahoma(28, true) << 37 << 45;
+        QTest::newRow("labels, Tahoma 12 bold: 16 px") << fonts::tahoma(12, true) << 16 << 19;
+        QTest::newRow("window font, Tahoma 8.25: 11 px") << fonts::tahoma(8.25) << 11 << 13;
+        QTest::newRow("Liberation Sans 12: 1.117 em, each part rounded") << fonts::arial(12) << 14 << 17;
+    }
+    void linesAreAsHighAsWindowsMeasuresThem()
+    {
+        QFETCH(QFont, font);
+        QFETCH(int, ascent);
+        QFETCH(int, height);
+        const fonts::LineMetrics line = fonts::windowsLineMetrics(font);
+        QCOMPARE(line.ascent, ascent);
+        QCOMPARE(line.height(), height);
+        Surface surface(nullptr, Qt::white);
+        surface.resize(QSize(10, 10));
+        QCOMPARE(surface.textExtent(QStringLiteral("NORVALIS FLASH && SPOKEN NUMBERS"), font).height(), height);
     }
 
     void widgetsKeepTheFace()

@@ -75,7 +75,10 @@ private slots:
             const int titleHeight = window.surface()
                                         .textExtent(QLatin1String(MainTitle), fonts::tahoma(28, true))
                                         .height();
+            QCOMPARE(titleHeight, 45);
             QVERIFY2(pieceAt(shown, atlas, atlas::productLogo, productLogoPosition(size, titleHeight)), "product logo");
+            if (size.height() == 800)
+                QCOMPARE(productLogoPosition(size, titleHeight).y(), 124);
             QVERIFY(window.settingsPanel()->isVisible());
             // The title: red ink, with a white copy below and to the right.
             const QImage band = shown.copy(0, 35, w, 60);

@@ -2,14 +2,17 @@
 #include "fakeservices.h"
 #include "mouse.h"
 
+#include "core/placement.h"
 #include "core/questionstore.h"
 #include "screens/main/backdrop.h"
 #include "screens/main/mainwindow.h"
 #include "screens/main/settingspanel.h"
 #include "skin/fonts.h"
 #include "skin/phasescreen.h"
+#include "skin/windowing.h"
 
 #include <QApplication>
+#include <QScopeGuard>
 #include <QComboBox>
 #include <QPushButton>
 #include <QScreen>
@@ -151,6 +154,67 @@ private slots:
         const QDomElement questions = questionstore::questionsElement(state.questionDoc);
         QVERIFY(!questionstore::question(questions, 40).isNull());
         QVERIFY(questionstore::question(questions, 41).isNull());
+    }
+
+    // Where the compositor places every window (Wayland), the phase screens
+    // are laid inside the main window, and there is no backdrop to trap it.
+    void phaseScreensLieInsideTheWindowWhereWindowsCannotBePlaced()
+    {
+        windowing::setCanPlaceWindows(false);
+        auto restore = qScopeGuard([] { windowing::setCanPlaceWindows(true); });
+        window = std::make_unique<MainWindow>(QRect(0, 112, 1280, 800), services.sound, services.time, services.time);
+        window->show();
+        window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(window.get()));
+
+        click(window->settingsPanel(), "btnStart");
+        PhaseScreen *presentation = window->phaseScreen();
+        QVERIFY(presentation);
+        QVERIFY(!presentation->isWindow());
+        QCOMPARE(presentation->parentWidget(), window.get());
+        QCOMPARE(presentation->geometry(), QRect(0, 25, 1280, 775));
+        QVERIFY2(services.time.armedCount() > 0, "the presentation runs: its first tick is due");
+
+        click(presentation, "btnFinish");
+        settle();
+        PhaseScreen *recall = window->phaseScreen();
+        QVERIFY(recall && !recall->isWindow());
+        QCOMPARE(recall->mapToGlobal(QPoint(0, 0)), QPoint(0, 137));
+
+        window->toggleBackdrop();
+        QVERIFY(!window->backdropShown());
+        QVERIFY(!window->backdrop());
+    }
+
+    // A monitor unplugged or a resolution changed: the main window, the open
+    // phase screen and the backdrop take their places on the new screen.
+    void windowsFollowTheScreensGeometry_data()
+    {
+        QTest::addColumn<QRect>("screen");
+        QTest::addColumn<QRect>("place");
+        QTest::newRow("1360x768") << QRect(0, 0, 1360, 768) << QRect(0, 0, 1360, 768);
+        QTest::newRow("1024x768") << QRect(0, 0, 1024, 768) << QRect(0, 0, 1024, 768);
+        QTest::newRow("1920x1080") << QRect(0, 0, 1920, 1080) << QRect(320, 140, 1280, 800);
+        QTest::newRow("1280x720, too small to start on: filled") << QRect(0, 0, 1280, 720) << QRect(0, 0, 1280, 720);
+    }
+    void windowsFollowTheScreensGeometry()
+    {
+        QFETCH(QRect, screen);
+        QFETCH(QRect, place);
+        click(window->settingsPanel(), "btnStart");
+        window->toggleBackdrop();
+        // As the screen tells when its geometry changes.
+        QScreen *shown = window->screen();
+        auto restore = qScopeGuard([shown] { emit shown->geometryChanged(shown->geometry()); });
+        emit shown->geometryChanged(screen);
+        QCOMPARE(window->geometry(), place);
+        QCOMPARE(window->phaseScreen()->geometry(), placement::phaseScreenRect(place));
+        QCOMPARE(window->backdrop()->geometry(), screen);
+        // "Back" and "Finish" are on the screen.
+        for (const char *name : {"btnBack", "btnFinish"}) {
+            auto *button = window->phaseScreen()->findChild<QWidget *>(QLatin1String(name));
+            QVERIFY(screen.contains(QRect(button->mapToGlobal(QPoint(0, 0)), button->size())));
+        }
     }
 
     void backdropCentresTheWindowAndCarriesThePhaseScreen()

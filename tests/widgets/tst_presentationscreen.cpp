@@ -17,6 +17,7 @@
 #include "skin/phasechrome.h"
 #include "skin/surface.h"
 
+#include <QApplication>
 #include <QFontMetrics>
 #include <QTest>
 
@@ -273,6 +274,41 @@ private slots:
         QVERIFY(f.host.calls.isEmpty());
         QCOMPARE(f.screen->sequencer().questionIndex(), 2);
         QCOMPARE(f.time.nextDeadline(), std::optional(f.start + 1500ms));
+    }
+
+    // Typed to whatever has the focus, as a user types: the screen holds it at
+    // first, so no key acts until Tab has reached a button, and then only Space.
+    void onlyTabAndSpaceReachTheButtons_data()
+    {
+        QTest::addColumn<int>("tabs");
+        QTest::addColumn<Qt::Key>("key");
+        QTest::addColumn<QString>("focused");
+        QTest::addColumn<QStringList>("hostCalls");
+        QTest::newRow("Space before any Tab") << 0 << Qt::Key_Space << "frmFlashNumbers_Mem" << QStringList{};
+        QTest::newRow("Enter before any Tab") << 0 << Qt::Key_Return << "frmFlashNumbers_Mem" << QStringList{};
+        QTest::newRow("Enter on Back") << 1 << Qt::Key_Return << "btnBack" << QStringList{};
+        QTest::newRow("Escape on Back") << 1 << Qt::Key_Escape << "btnBack" << QStringList{};
+        QTest::newRow("Space on Back") << 1 << Qt::Key_Space << "btnBack" << QStringList{"temelYarismaEkraniCiz"};
+        QTest::newRow("Space on Finish") << 2 << Qt::Key_Space << "btnFinish" << QStringList{"cevapEtabinaGec"};
+    }
+    void onlyTabAndSpaceReachTheButtons()
+    {
+        QFETCH(int, tabs);
+        QFETCH(Qt::Key, key);
+        QFETCH(QString, focused);
+        QFETCH(QStringList, hostCalls);
+        Fixture f(Mode::Flash);
+        f.screen->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(f.screen));
+        f.time.advanceTo(f.start + 1000ms);
+        for (int i = 0; i < tabs; ++i)
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QVERIFY(QApplication::focusWidget());
+        QCOMPARE(QApplication::focusWidget()->objectName(), focused);
+        QTest::keyClick(QApplication::focusWidget(), key);
+        QCOMPARE(f.host.calls, hostCalls);
+        if (hostCalls.isEmpty())
+            QCOMPARE(f.screen->sequencer().questionIndex(), 2);
     }
 
     void buttonsLeaveThePresentation_data()

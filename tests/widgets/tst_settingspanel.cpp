@@ -4,7 +4,9 @@
 #include "screens/main/settingspanel.h"
 #include "skin/fonts.h"
 
+#include <QAbstractItemView>
 #include <QComboBox>
+#include <QScrollBar>
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
@@ -89,6 +91,35 @@ private slots:
         Fixture f;
         for (QComboBox *list : f.panel.findChildren<QComboBox *>())
             QVERIFY2(!list->isEditable(), qPrintable(list->objectName()));
+    }
+
+    // The questions list has up to 60 entries: open, it shows 20 rows and scrolls to the rest.
+    void openListsShowAtMostTwentyRows_data()
+    {
+        QTest::addColumn<QString>("list");
+        QTest::addColumn<int>("rows");
+        QTest::newRow("questions, 60 entries") << "cmbAdet" << 20;
+        QTest::newRow("duration, 20 entries") << "cmbDuration" << 20;
+        QTest::newRow("type, 3 entries") << "cmbType" << 3;
+    }
+    void openListsShowAtMostTwentyRows()
+    {
+        QFETCH(QString, list);
+        QFETCH(int, rows);
+        Fixture f;
+        f.panel.resize(750, 270);
+        f.panel.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&f.panel));
+        auto *combo = f.panel.findChild<QComboBox *>(list);
+        QVERIFY(combo);
+        combo->showPopup();
+        QAbstractItemView *view = combo->view();
+        QTRY_VERIFY(view->isVisible());
+        const int rowHeight = view->sizeHintForRow(0);
+        QVERIFY(rowHeight > 0);
+        QCOMPARE(view->viewport()->height() / rowHeight, rows);
+        QCOMPARE(view->verticalScrollBar()->maximum() > 0, combo->count() > rows);
+        combo->hidePopup();
     }
 
     void labelsLineUpOnTheRight()

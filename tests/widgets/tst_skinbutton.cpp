@@ -58,7 +58,8 @@ private slots:
                                                   << false;
         QTest::newRow("press, drag off and back, release")
             << QStringList{"in", "press", "out", "inL", "release"} << "HPNPN" << 1 << false;
-        QTest::newRow("release without hover") << QStringList{"press", "release"} << "" << 0 << false;
+        QTest::newRow("press and release with no move first") << QStringList{"press", "release"} << "HPN" << 1
+                                                              << false;
         QTest::newRow("column 0 is outside") << QStringList{"edge0"} << "" << 0 << false;
         QTest::newRow("the far edge is inside") << QStringList{"edgeW"} << "H" << 0 << true;
     }
@@ -137,6 +138,92 @@ private slots:
 
         Fixture fits(QStringLiteral("Back"));
         QCOMPARE(fits.button->captionPointSize(), 12.75);
+    }
+
+    // Through the window, as the window system routes the pointer: a button
+    // that appears under a still pointer gets its press with no move before
+    // it, and a drag that began elsewhere sends its moves to the widget that
+    // took the press. Either way the button follows the pointer.
+    void followsThePointerThroughTheWindow_data()
+    {
+        QTest::addColumn<QString>("gesture");
+        QTest::addColumn<QString>("faces");
+        QTest::addColumn<int>("clicks");
+        QTest::addColumn<bool>("hovered");
+        QTest::newRow("shown under a still pointer, then clicked") << "still" << "HPN" << 1 << false;
+        QTest::newRow("entered with the left button held since outside") << "dragIn" << "P" << 0 << true;
+        QTest::newRow("entered held, then left") << "dragInOut" << "PN" << 0 << false;
+    }
+    void followsThePointerThroughTheWindow()
+    {
+        QFETCH(QString, gesture);
+        QFETCH(QString, faces);
+        QFETCH(int, clicks);
+        QFETCH(bool, hovered);
+        Fixture f;
+        QWindow *window = f.screen.windowHandle();
+        QVERIFY(window);
+        const QPoint inButton = f.button->geometry().center();
+        const QPoint outside(20, 20);
+        QSignalSpy painted(f.button, &SkinButton::facePainted);
+        QSignalSpy clicked(f.button, &SkinButton::clicked);
+        if (gesture == "still") {
+            // The pointer rests on another window where the button's window is about to appear.
+            f.screen.hide();
+            QWidget before;
+            before.setGeometry(f.screen.geometry());
+            before.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&before));
+            QTest::mouseMove(before.windowHandle(), inButton);
+            before.hide();
+            f.screen.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&f.screen));
+            painted.clear();
+            QTest::mouseClick(f.screen.windowHandle(), Qt::LeftButton, {}, inButton);
+        } else {
+            QTest::mousePress(window, Qt::LeftButton, {}, outside);
+            QTest::mouseMove(window, inButton);
+            if (gesture == "dragInOut")
+                QTest::mouseMove(window, outside);
+            QTest::mouseRelease(window, Qt::LeftButton, {}, gesture == "dragIn" ? inButton : outside);
+        }
+        QString seen;
+        for (const auto &args : painted)
+            seen += QLatin1Char(args.at(0).value<char>());
+        QCOMPARE(seen, faces);
+        QCOMPARE(clicked.count(), clicks);
+        QCOMPARE(f.button->isHovered(), hovered);
+    }
+
+    // A real button to the keyboard: Tab reaches it, a click does not focus it,
+    // Space clicks it and so does Enter unless the screen switched that off.
+    void keysClickAFocusedButton_data()
+    {
+        QTest::addColumn<Qt::Key>("key");
+        QTest::addColumn<bool>("enterClicks");
+        QTest::addColumn<int>("clicks");
+        QTest::newRow("Space") << Qt::Key_Space << true << 1;
+        QTest::newRow("Enter") << Qt::Key_Return << true << 1;
+        QTest::newRow("keypad Enter") << Qt::Key_Enter << true << 1;
+        QTest::newRow("Enter switched off") << Qt::Key_Return << false << 0;
+        QTest::newRow("Space with Enter switched off") << Qt::Key_Space << false << 1;
+        QTest::newRow("a letter") << Qt::Key_A << true << 0;
+    }
+    void keysClickAFocusedButton()
+    {
+        QFETCH(Qt::Key, key);
+        QFETCH(bool, enterClicks);
+        QFETCH(int, clicks);
+        Fixture f;
+        f.button->setClickedByEnter(enterClicks);
+        QCOMPARE(f.button->focusPolicy(), Qt::TabFocus);
+        f.screen.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&f.screen));
+        f.button->setFocus(Qt::TabFocusReason);
+        QSignalSpy clicked(f.button, &SkinButton::clicked);
+        QTest::keyClick(f.button, key);
+        QCOMPARE(clicked.count(), clicks);
+        QCOMPARE(f.button->surface().screenImage(), f.button->surface().persistentImage()); // the normal face again
     }
 
     void pointerIsAHandWhileHovered()

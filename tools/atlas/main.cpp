@@ -6,9 +6,7 @@
 // The atlas is written as an uncompressed 24-bit bitmap; the same inputs always
 // give the same bytes.
 
-#include "art.h"
-#include "palette.h"
-#include "skin/atlasregions.h"
+#include "skin/art/art.h"
 
 #include <QCommandLineParser>
 #include <QDir>
@@ -24,16 +22,7 @@ namespace {
 
 QImage drawAtlas()
 {
-    QImage atlas(atlas::Width, atlas::Height, QImage::Format_RGB32);
-    atlas.fill(art::palette::unused);
-    art::drawScreenBorders(atlas);
-    art::drawTitleTab(atlas);
-    art::drawProductLogo(atlas);
-    art::drawControlGlyphs(atlas);
-    art::drawButtonFaces(atlas);
-    art::drawFrameTemplate(atlas);
-
-    QImage out = atlas.convertToFormat(QImage::Format_RGB888);
+    QImage out = art::drawAtlas(1).convertToFormat(QImage::Format_RGB888);
     out.setDotsPerMeterX(3780); // 96 dots per inch
     out.setDotsPerMeterY(3780);
     return out;

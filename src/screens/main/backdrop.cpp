@@ -50,7 +50,7 @@ Backdrop::Backdrop()
     : QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnBottomHint)
 {
     setObjectName(QStringLiteral("frmZFon"));
-    setWindowTitle(QStringLiteral("Fon"));
+    setWindowTitle(QStringLiteral("Norvalis Numbers \u2013 Backdrop"));
     setAttribute(Qt::WA_OpaquePaintEvent);
     QPalette pal = palette();
     pal.setColor(QPalette::Window, QColor(224, 224, 224));
@@ -59,13 +59,19 @@ Backdrop::Backdrop()
 
 void Backdrop::showOverScreen()
 {
-    if (m_gradient.isNull()) {
-        const QRect screen = this->screen()->geometry();
-        setGeometry(screen);
-        m_gradient = paintBackdropGradient(screen.size());
-    }
+    if (m_gradient.isNull())
+        cover(screen()->geometry());
     show();
     lower();
+}
+
+void Backdrop::cover(const QRect &screen)
+{
+    setGeometry(screen);
+    if (m_gradient.size() != screen.size()) {
+        m_gradient = paintBackdropGradient(screen.size());
+        update();
+    }
 }
 
 bool Backdrop::event(QEvent *event)

@@ -24,6 +24,8 @@ public:
 
     /// Shows the backdrop over the whole screen; the gradient is painted on the first showing.
     void showOverScreen();
+    /// Covers a screen of the given geometry, painting the gradient again for a new size.
+    void cover(const QRect &screen);
 
 signals:
     /// The backdrop became active; the receiver hands the focus on.

@@ -1,7 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "screens/main/controlstrip.h"
 
+#include <QAbstractButton>
+#include <QFocusEvent>
 #include <QMouseEvent>
+
+#include <functional>
+#include <utility>
 
 namespace norvalis {
 
@@ -11,6 +16,45 @@ using atlas::GlyphLook;
 
 constexpr std::array<Glyph, 4> SlotGlyphs{Glyph::UpDown, Glyph::Minimise, Glyph::Greyed, Glyph::Close};
 constexpr int SlotWidth = atlas::GlyphWidth;
+
+/// A slot as the keyboard and assistive tools see it: a named button over
+/// the glyph that Tab reaches and Space clicks. The pointer passes through it
+/// to the strip, which keeps its own rules for hover, press and click; while
+/// it has the focus, the strip shows its slot in the hover look.
+class SlotKey : public QAbstractButton {
+public:
+    SlotKey(const QString &name, std::function<void(bool)> focusChanged, QWidget *strip)
+        : QAbstractButton(strip)
+        , m_focusChanged(std::move(focusChanged))
+    {
+        setText(name);
+        setFocusPolicy(Qt::TabFocus);
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override {} // the strip beneath draws the slot
+    void focusInEvent(QFocusEvent *event) override
+    {
+        QAbstractButton::focusInEvent(event);
+        // Shown only when the keyboard brought the focus, not when a window
+        // coming to the front hands it to the first control it can take.
+        if (event->reason() == Qt::TabFocusReason || event->reason() == Qt::BacktabFocusReason) {
+            m_shown = true;
+            m_focusChanged(true);
+        }
+    }
+    void focusOutEvent(QFocusEvent *event) override
+    {
+        QAbstractButton::focusOutEvent(event);
+        if (std::exchange(m_shown, false))
+            m_focusChanged(false);
+    }
+
+private:
+    std::function<void(bool)> m_focusChanged;
+    bool m_shown = false;
+};
 } // namespace
 
 int controlSlotAt(int x)
@@ -32,6 +76,21 @@ ControlStrip::ControlStrip(const QImage &atlas, QWidget *parent)
     setMouseTracking(true);
     resize(Size);
     m_shown.fill(GlyphLook::Normal);
+
+    const std::array<std::pair<int, QString>, 3> keys{{{1, QStringLiteral("Backdrop")},
+                                                       {2, QStringLiteral("Minimise")},
+                                                       {4, QStringLiteral("Close")}}};
+    for (const auto &[slot, name] : keys) {
+        auto *key = new SlotKey(
+            name, [this, slot](bool focused) { drawSlot(slot, focused ? GlyphLook::Hover : GlyphLook::Normal); },
+            this);
+        key->setObjectName(QStringLiteral("slot%1").arg(slot));
+        key->setGeometry((slot - 1) * SlotWidth, 0, SlotWidth, Size.height());
+        const auto signal = slot == 1   ? &ControlStrip::backdropSwitchClicked
+                            : slot == 2 ? &ControlStrip::minimiseClicked
+                                        : &ControlStrip::closeClicked;
+        connect(key, &QAbstractButton::clicked, this, signal);
+    }
 }
 
 void ControlStrip::drawSlot(int slot, GlyphLook look)
@@ -62,7 +121,12 @@ bool ControlStrip::holdsGrab() const
 
 void ControlStrip::mouseMoveEvent(QMouseEvent *event)
 {
-    const int e = controlSlotAt(qFloor(event->position().x()));
+    followPointer(qFloor(event->position().x()), event->buttons());
+}
+
+void ControlStrip::followPointer(int x, Qt::MouseButtons held)
+{
+    const int e = controlSlotAt(x);
     const int f = m_hovered;
     if ((e != 0 && e != f) || (e == 0 && holdsGrab()))
         drawSlot(f, GlyphLook::Normal);
@@ -74,14 +138,21 @@ void ControlStrip::mouseMoveEvent(QMouseEvent *event)
         return;
     }
     if (e != f) {
-        drawSlot(e, event->buttons() == Qt::LeftButton ? GlyphLook::Pressed : GlyphLook::Hover);
+        drawSlot(e, held == Qt::LeftButton ? GlyphLook::Pressed : GlyphLook::Hover);
         grabMouse();
     }
     m_hovered = e;
 }
 
-void ControlStrip::mousePressEvent(QMouseEvent *)
+void ControlStrip::mousePressEvent(QMouseEvent *event)
 {
+    // No move may have come before the press: the pointer can reach the strip
+    // while another window holds the grab, or rest still while the strip
+    // appears under it. The press is where the pointer is, so it counts as
+    // that move first.
+    const int x = qFloor(event->position().x());
+    if (controlSlotAt(x) != m_hovered)
+        followPointer(x, event->buttons() & ~event->button());
     drawSlot(m_hovered, GlyphLook::Pressed);
 }
 

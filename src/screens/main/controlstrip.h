@@ -43,6 +43,7 @@ protected:
     void mouseReleaseEvent(QMouseEvent *event) override;
 
 private:
+    void followPointer(int x, Qt::MouseButtons held);
     void drawSlot(int slot, atlas::GlyphLook look);
     bool holdsGrab() const;
 

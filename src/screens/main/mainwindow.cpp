@@ -14,44 +14,46 @@
 #include "skin/colours.h"
 #include "skin/fonts.h"
 #include "skin/framepainter.h"
+#include "skin/windowing.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <QLabel>
+#include <QPaintEvent>
+#include <QPainter>
 #include <QScreen>
+#include <QWindow>
 
 namespace norvalis {
+
+namespace {
+constexpr QColor AddressShadow{207, 207, 207};
+} // namespace
 
 MainWindow::MainWindow(const QRect &geometry, Sound &sound, const MonotonicClock &clock,
                        DeadlineTimerFactory &timers)
     : SkinWidget(colours::ScreenBackground, nullptr, Qt::Window | Qt::FramelessWindowHint)
+    , m_atlas(QGuiApplication::primaryScreen() ? QGuiApplication::primaryScreen()->devicePixelRatio() : 1.0)
     , m_sound(sound)
     , m_clock(clock)
     , m_timers(timers)
     , m_panel(new SettingsPanel(m_state, this))
     , m_strip(new ControlStrip(m_atlas.image(), this))
     , m_address(new QLabel(QLatin1String(MakerAddress), this))
-    , m_addressShadow(new QLabel(QLatin1String(MakerAddress), this))
 {
     setObjectName(QStringLiteral("frmMain"));
     setWindowTitle(QStringLiteral("Norvalis Spoken Numbers"));
     setFont(fonts::tahoma(8.25));
     setGeometry(geometry);
 
-    QFont addressFont = fonts::tahoma(9);
-    addressFont.setUnderline(true);
-    const std::pair<QLabel *, QColor> labels[] = {{m_addressShadow, QColor(207, 207, 207)}, {m_address, Qt::black}};
-    for (auto [label, colour] : labels) {
-        label->setFont(addressFont);
-        QPalette pal = label->palette();
-        pal.setColor(QPalette::WindowText, colour);
-        label->setPalette(pal);
-        label->adjustSize();
-    }
-    m_addressShadow->setAttribute(Qt::WA_TransparentForMouseEvents);
+    m_address->setFont(addressFont());
+    QPalette pal = m_address->palette();
+    pal.setColor(QPalette::WindowText, Qt::black);
+    m_address->setPalette(pal);
+    m_address->adjustSize();
     m_address->setCursor(Qt::PointingHandCursor);
     m_address->setObjectName(QStringLiteral("lbKucukURL"));
-    m_addressShadow->setObjectName(QStringLiteral("lbKucukURLGolge"));
 
     m_strip->paintNormalLooks();
     connect(m_strip, &ControlStrip::backdropSwitchClicked, this, &MainWindow::toggleBackdrop);
@@ -65,11 +67,41 @@ MainWindow::MainWindow(const QRect &geometry, Sound &sound, const MonotonicClock
     placeSettingsPanel();
 
     connect(m_panel, &SettingsPanel::startClicked, this, &MainWindow::start);
+
+    // A monitor unplugged or a resolution changed: the windows follow.
+    watchScreen(screen());
+    winId(); // the window handle exists from now on, to tell when the window moves to another screen
+    connect(windowHandle(), &QWindow::screenChanged, this, [this](QScreen *now) {
+        watchScreen(now);
+        if (now)
+            followScreen(now->geometry());
+    });
+}
+
+void MainWindow::watchScreen(QScreen *screen)
+{
+    disconnect(m_screenWatch);
+    if (screen)
+        m_screenWatch = connect(screen, &QScreen::geometryChanged, this, &MainWindow::followScreen);
+}
+
+void MainWindow::followScreen(const QRect &screen)
+{
+    setGeometry(placement::mainWindowPlace(screen).value_or(screen));
+    if (PhaseScreen *open = phaseScreen())
+        placePhaseScreen(open);
+    if (m_backdrop)
+        m_backdrop->cover(screen);
 }
 
 MainWindow::~MainWindow()
 {
-    // Phase screens are children of this window and go with it.
+    // The open phase screen and the strip are children of this window, which
+    // would delete them after its own members; they go first, while the atlas
+    // they draw from and the run state are still there (the window's closing
+    // moves the keyboard focus, and a focused control may redraw itself).
+    delete m_phase.data();
+    delete m_strip;
 }
 
 PhaseScreen *MainWindow::phaseScreen() const
@@ -111,7 +143,7 @@ void MainWindow::gosteriBitir()
 template <typename Screen> void MainWindow::openPhaseScreen()
 {
     auto *screen = new Screen(ScreenContext{m_state, *this, m_atlas, m_sound, m_clock, m_timers}, this);
-    screen->setGeometry(placement::phaseScreenRect(geometry()));
+    placePhaseScreen(screen);
     m_phase = screen;
     screen->show();
     screen->raise();
@@ -123,6 +155,13 @@ void MainWindow::closePhaseScreen()
     if (m_phase)
         m_phase->close(); // deleted once the running handler has returned
     m_phase.clear();
+}
+
+QFont MainWindow::addressFont()
+{
+    QFont font = fonts::tahoma(9);
+    font.setUnderline(true);
+    return font;
 }
 
 QFont MainWindow::titleFont() const
@@ -157,7 +196,6 @@ void MainWindow::temelYarismaEkraniCiz()
 
     m_address->raise();
     m_address->move(m_strip->x() - m_address->width() - 20, 3);
-    m_addressShadow->move(m_address->pos() + QPoint(1, 1));
 
     // The panel's frame goes into the persistent picture before it is shown,
     // so that showing it does not copy the whole window once more.
@@ -165,6 +203,21 @@ void MainWindow::temelYarismaEkraniCiz()
         drawControlFrame(s, m_atlas.image(), m_panel->geometry());
     s.show();
     s.setPersistent(false);
+}
+
+void MainWindow::paintEvent(QPaintEvent *event)
+{
+    SkinWidget::paintEvent(event);
+    // The address's light shadow, one pixel right and down, behind the
+    // address. It is painted here rather than shown by a second label, so
+    // that assistive tools read the address once.
+    const QRect shadow = m_address->geometry().translated(1, 1);
+    if (!event->rect().intersects(shadow))
+        return;
+    QPainter painter(this);
+    painter.setFont(addressFont());
+    painter.setPen(AddressShadow);
+    painter.drawText(shadow, Qt::AlignLeft | Qt::AlignVCenter, m_address->text());
 }
 
 void MainWindow::placeSettingsPanel()
@@ -184,6 +237,8 @@ void MainWindow::resizeEvent(QResizeEvent *event)
     m_strip->setGeometry(QRect(QPoint(width() - 72, 4), ControlStrip::Size));
     temelYarismaEkraniCiz();
     m_panel->layoutControls();
+    if (PhaseScreen *open = phaseScreen(); open && !open->isWindow())
+        placePhaseScreen(open);
 }
 
 void MainWindow::stripMinimise()
@@ -195,6 +250,10 @@ void MainWindow::stripMinimise()
 
 void MainWindow::toggleBackdrop()
 {
+    // Where the program cannot put its own windows behind the others, a
+    // backdrop would cover them for good.
+    if (!windowing::canPlaceWindows())
+        return;
     m_backdropShown = !m_backdropShown;
     if (!m_backdropShown) {
         if (m_backdrop)
@@ -214,7 +273,13 @@ void MainWindow::centreMainWindow()
 {
     move(placement::centredPosition(size(), screen()->availableGeometry()));
     if (PhaseScreen *open = phaseScreen())
-        open->setGeometry(placement::phaseScreenRect(geometry()));
+        placePhaseScreen(open);
+}
+
+void MainWindow::placePhaseScreen(QWidget *screen) const
+{
+    // A phase screen inside the main window is placed in the window's own coordinates.
+    screen->setGeometry(placement::phaseScreenRect(screen->isWindow() ? geometry() : rect()));
 }
 
 void MainWindow::handBackFocus()

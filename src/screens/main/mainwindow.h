@@ -54,20 +54,28 @@ public:
     void toggleBackdrop();
     /// Centres the main window on the work area and moves the open phase screen with it.
     void centreMainWindow();
+    /// Places the main window on a screen of the given geometry by the start-up
+    /// rules (filling a screen under 768 pixels high), and the open phase screen
+    /// and the backdrop with it. Runs whenever the window's screen changes size.
+    void followScreen(const QRect &screen);
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
     void changeEvent(QEvent *event) override;
 
 private:
     template <typename Screen> void openPhaseScreen();
     void closePhaseScreen();
+    void placePhaseScreen(QWidget *screen) const;
+    void watchScreen(QScreen *screen);
     void placeSettingsPanel();
     void handBackFocus();
     void unloadAllForms();
     void stripMinimise();
     QFont titleFont() const;
+    static QFont addressFont();
 
 
     RunState m_state;
@@ -78,10 +86,10 @@ private:
     SettingsPanel *m_panel;
     ControlStrip *m_strip;
     QLabel *m_address;
-    QLabel *m_addressShadow;
     std::unique_ptr<Backdrop> m_backdrop;
     bool m_backdropShown = false;
     QPointer<PhaseScreen> m_phase;
+    QMetaObject::Connection m_screenWatch;
 };
 
 } // namespace norvalis

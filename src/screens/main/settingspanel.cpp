@@ -5,7 +5,10 @@
 #include "skin/colours.h"
 #include "skin/fonts.h"
 
+#include <QAbstractItemView>
+#include <QAccessibleWidget>
 #include <QComboBox>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QPushButton>
 
@@ -13,13 +16,79 @@ namespace norvalis {
 
 namespace {
 
+/// A drop-down list as assistive tools see it, named by its label. Qt's own
+/// view of a drop-down on Linux gives its shown entry as its name too.
+class LabelledList : public QAccessibleWidget {
+public:
+    explicit LabelledList(QComboBox *list)
+        : QAccessibleWidget(list, QAccessible::ComboBox)
+    {
+    }
+    QComboBox *list() const { return static_cast<QComboBox *>(widget()); }
+
+    QString text(QAccessible::Text t) const override
+    {
+        switch (t) {
+        case QAccessible::Name: return list()->accessibleName();
+        case QAccessible::Value: return list()->currentText();
+        default: return QAccessibleWidget::text(t);
+        }
+    }
+    int childCount() const override { return 1; }
+    QAccessibleInterface *child(int index) const override
+    {
+        return index == 0 ? QAccessible::queryAccessibleInterface(list()->view()) : nullptr;
+    }
+    int indexOfChild(const QAccessibleInterface *child) const override
+    {
+        return child && child->object() == list()->view() ? 0 : -1;
+    }
+    QAccessible::State state() const override
+    {
+        QAccessible::State s = QAccessibleWidget::state();
+        s.expandable = true;
+        s.expanded = list()->view()->isVisible();
+        s.collapsed = !s.expanded;
+        return s;
+    }
+    QStringList actionNames() const override
+    {
+        return QStringList{showMenuAction(), pressAction()} + QAccessibleWidget::actionNames();
+    }
+    void doAction(const QString &action) override
+    {
+        if (action == showMenuAction() || action == pressAction())
+            list()->showPopup();
+        else
+            QAccessibleWidget::doAction(action);
+    }
+};
+
+const char *const NamedByLabel = "norvalisNamedByLabel";
+
+QAccessibleInterface *labelledLists(const QString &className, QObject *object)
+{
+    auto *list = qobject_cast<QComboBox *>(object);
+    if (className != QLatin1String("QComboBox") || !list || !list->property(NamedByLabel).toBool())
+        return nullptr;
+    return new LabelledList(list);
+}
+
 QComboBox *makeList(QWidget *parent, const QStringList &items, int width, const QString &name)
 {
+    static const bool installed = (QAccessible::installFactory(labelledLists), true);
+    Q_UNUSED(installed);
     auto *list = new QComboBox(parent);
+    // Before anything makes Qt build (and keep) its own view of the list.
+    list->setProperty(NamedByLabel, true);
     list->setObjectName(name);
     list->setEditable(false);
     list->addItems(items);
     list->setFont(fonts::tahoma(12, true));
+    // The Fusion style opens a list over its whole length, up to the full
+    // screen height, and ignores the limit; with this property it opens as a
+    // list that shows the limit and scrolls.
+    list->setStyleSheet(QStringLiteral("QComboBox { combobox-popup: 0; }"));
     list->setMaxVisibleItems(20);
     list->resize(width, list->sizeHint().height());
     return list;
@@ -46,7 +115,12 @@ SettingsPanel::SettingsPanel(RunState &state, QWidget *parent)
         label->setFont(fonts::tahoma(12, true));
         label->setPalette(labelPalette);
         label->setAlignment(Qt::AlignRight | Qt::AlignTop);
-        label->adjustSize();
+        // As high as the Windows text functions measure the caption, with its
+        // baseline where they put it; the rows are spaced by that height.
+        const QFontMetrics qt(label->font());
+        const fonts::LineMetrics line = fonts::windowsLineMetrics(label->font());
+        label->setContentsMargins(0, std::max(0, line.ascent - qt.ascent()), 0, 0);
+        label->resize(qt.horizontalAdvance(captions[i]), line.height());
         m_labels[i] = label;
     }
 
@@ -56,6 +130,12 @@ SettingsPanel::SettingsPanel(RunState &state, QWidget *parent)
     m_questions = makeList(this, questionChoices(m_state.digitRule.maxQuestions), OtherChoiceWidth,
                            QStringLiteral("cmbAdet"));
     m_digits = makeList(this, digitChoices(), OtherChoiceWidth, QStringLiteral("cmbHane"));
+    // Each list is named by its label, not by the entry it shows.
+    const std::array<QComboBox *, 4> lists{m_type, m_duration, m_questions, m_digits};
+    for (int i = 0; i < 4; ++i) {
+        m_labels[i]->setBuddy(lists[i]);
+        lists[i]->setAccessibleName(m_labels[i]->text().remove(QLatin1Char(':')).trimmed());
+    }
 
     m_start = new QPushButton(QStringLiteral("START"), this);
     m_start->setObjectName(QStringLiteral("btnStart"));

@@ -25,9 +25,15 @@ PresentationScreen::PresentationScreen(const ScreenContext &context, QWidget *ow
     , m_finish(new SkinButton(context.atlas.image(), QStringLiteral("Finish"), this))
 {
     setObjectName(QStringLiteral("frmFlashNumbers_Mem"));
-    setWindowTitle(objectName());
+    setPhaseName(QStringLiteral("Presentation"));
     m_back->setObjectName(QStringLiteral("btnBack"));
     m_finish->setObjectName(QStringLiteral("btnFinish"));
+    // Keys do nothing here but Tab and Space on the buttons: the screen holds
+    // the focus itself at first, so that no stray key reaches "Back".
+    for (SkinButton *button : {m_back, m_finish})
+        button->setClickedByEnter(false);
+    setFocusPolicy(Qt::ClickFocus);
+    setFocus();
 
     RunState &state = m_context.state;
     const QDomElement questions = questionstore::questionsElement(state.questionDoc);

@@ -55,9 +55,9 @@ void QuestionPanel::drawNumber(Surface &s, const QString &number) const
 QRect QuestionPanel::numberArea(const QString &number) const
 {
     const QFontMetrics metrics(m_font, &surface().persistentImage());
-    const QSize extent(metrics.horizontalAdvance(number), metrics.height());
+    const QSize extent = surface().textExtent(number, m_font);
     const QPoint at = centred(size(), extent);
-    const QRect ink = metrics.boundingRect(number).translated(at + QPoint(0, metrics.ascent()));
+    const QRect ink = metrics.boundingRect(number).translated(at + QPoint(0, fonts::windowsLineMetrics(m_font).ascent));
     const QRect box = QRect(at, extent) | ink;
     return box.adjusted(-1, -1, ShadowOffset.x() + 1, ShadowOffset.y() + 1) & rect();
 }

@@ -28,7 +28,7 @@ RecallScreen::RecallScreen(const ScreenContext &context, QWidget *owner)
     , m_finish(new SkinButton(context.atlas.image(), QStringLiteral("Finish"), this))
 {
     setObjectName(QStringLiteral("frmFlashNumbers_Rec"));
-    setWindowTitle(objectName());
+    setPhaseName(QStringLiteral("Recall"));
     m_finish->setObjectName(QStringLiteral("btnFinish"));
 
     m_clock = std::make_unique<RecallClock>(

@@ -35,7 +35,7 @@ ResultsScreen::ResultsScreen(const ScreenContext &context, QWidget *owner)
     , m_finish(new SkinButton(context.atlas.image(), QStringLiteral("Finish"), this))
 {
     setObjectName(QStringLiteral("frmFlashNumbers_Fin"));
-    setWindowTitle(objectName());
+    setPhaseName(QStringLiteral("Results"));
     m_finish->setObjectName(QStringLiteral("btnFinish"));
 
     const RunState &state = m_context.state;

@@ -7,8 +7,10 @@
 
 #include <initializer_list>
 
-/// Drawing routines of the atlas generator: each paints a group of atlas
-/// regions in place, at the coordinates of the program's region table.
+/// The painter of the skin atlas, shared by the tool that draws the committed
+/// atlas and by the program, which draws it again on screens of a device pixel
+/// ratio other than 1: each routine paints a group of atlas regions in place,
+/// at the coordinates of the program's region table.
 namespace norvalis::art {
 
 /// A painter confined to one rectangle of the atlas, with that rectangle's
@@ -48,6 +50,12 @@ bool loadWordMarkFont(const QString &fontFile);
 qreal drawWordMark(QPainter &p, QPointF origin, qreal capHeight, qreal shadowOffset);
 /// Width the word mark would take at `capHeight`.
 qreal wordMarkWidth(qreal capHeight);
+
+/// The whole atlas, every region in place, drawn at a device pixel ratio: at 1
+/// the picture committed with the program, at 2 the same art twice as fine
+/// (an image of twice the atlas's size in each direction, with that ratio set).
+/// The word mark's font must have been loaded.
+QImage drawAtlas(qreal ratio);
 
 /// The program icon: the emblem on a transparent square of `size` pixels.
 QImage renderIcon(int size);

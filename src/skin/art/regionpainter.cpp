@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "art.h"
+#include "skin/art/art.h"
+#include "skin/devicepixels.h"
 
 namespace norvalis::art {
 
@@ -7,7 +8,12 @@ RegionPainter::RegionPainter(QImage &atlas, const QRect &region, bool antialiase
     : QPainter(&atlas)
 {
     setRenderHint(QPainter::Antialiasing, antialiased);
-    setClipRect(region);
+    // Whole device pixels, the ones a copy of the region takes: at a ratio
+    // like 1.25 the region's edges fall inside device pixels, which would
+    // otherwise be painted only in part.
+    const qreal ratio = atlas.devicePixelRatio();
+    const QRect device = toDevicePixels(region, ratio);
+    setClipRect(QRectF(QPointF(device.topLeft()) / ratio, QSizeF(device.size()) / ratio));
     translate(region.topLeft());
 }
 

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "art.h"
-#include "palette.h"
+#include "skin/art/art.h"
+#include "skin/art/palette.h"
 #include "skin/atlasregions.h"
 
 #include <QRawFont>

@@ -1,0 +1,24 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include <QString>
+
+/// What the window system lets the program do with its own windows.
+namespace norvalis::windowing {
+
+/// Whether the program can place its top-level windows and stack them itself,
+/// as on X11 (XWayland included). On Qt's Wayland platform the compositor
+/// places every top-level window and decides which comes to the front, so the
+/// phase screens are shown inside the main window and there is no backdrop.
+bool canPlaceWindows();
+
+/// Acts as on a window system that can, or cannot, place windows (for tests).
+void setCanPlaceWindows(bool can);
+
+/// The Qt platform to ask for when the user asked for none: on a Wayland
+/// session with an X server at hand (XWayland) "xcb", where placement works as
+/// on X11; otherwise nothing, and Qt chooses.
+QString defaultPlatform(const QString &platformAsked, const QString &sessionType, const QString &waylandDisplay,
+                        const QString &x11Display);
+
+} // namespace norvalis::windowing

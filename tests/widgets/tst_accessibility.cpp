@@ -1,0 +1,142 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "fakeservices.h"
+
+#include "screens/main/mainwindow.h"
+#include "skin/fonts.h"
+#include "skin/phasescreen.h"
+
+#include <QAccessible>
+#include <QAccessibleActionInterface>
+#include <QTest>
+
+using namespace norvalis;
+
+Q_DECLARE_METATYPE(QAccessible::Role)
+
+/// What assistive tools (a screen reader over AT-SPI) learn of every screen:
+/// each control a user can act on has a role, a name and a press action, and
+/// each window a human title.
+class TestAccessibility : public QObject {
+    Q_OBJECT
+
+    testing::FakeServices services;
+    std::unique_ptr<MainWindow> window;
+
+    /// Opens the screen named, by the main window's own operations.
+    QWidget *openScreen(const QString &screen)
+    {
+        if (screen == "settings")
+            return window.get();
+        window->start();
+        if (screen == "recall")
+            window->cevapEtabinaGec();
+        if (screen == "results") {
+            window->cevapEtabinaGec();
+            window->sonucuGoster();
+        }
+        return window->phaseScreen();
+    }
+
+    static int countNamed(QAccessibleInterface *node, const QString &name)
+    {
+        int count = node->text(QAccessible::Name) == name ? 1 : 0;
+        for (int i = 0; i < node->childCount(); ++i)
+            if (QAccessibleInterface *child = node->child(i))
+                count += countNamed(child, name);
+        return count;
+    }
+
+private slots:
+    void initTestCase() { fonts::registerBundledFonts(); }
+    void init()
+    {
+        window = std::make_unique<MainWindow>(QRect(0, 112, 1280, 800), services.sound, services.time, services.time);
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+    }
+    void cleanup()
+    {
+        window.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+    void everyControlHasARoleANameAndAnAction_data()
+    {
+        QTest::addColumn<QString>("screen");
+        QTest::addColumn<QString>("control"); // object name; empty for the window itself
+        QTest::addColumn<QAccessible::Role>("role");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("pressable"); // offers the press action and takes the focus by Tab
+
+        const QString dash = QStringLiteral(" \u2013 ");
+        QTest::newRow("settings window") << "settings" << "" << QAccessible::Window << "Norvalis Spoken Numbers" << false;
+        QTest::newRow("type list") << "settings" << "cmbType" << QAccessible::ComboBox << "Type" << false;
+        QTest::newRow("duration list") << "settings" << "cmbDuration" << QAccessible::ComboBox << "Duration (sec.)"
+                                       << false;
+        QTest::newRow("questions list") << "settings" << "cmbAdet" << QAccessible::ComboBox << "# of Questions"
+                                        << false;
+        QTest::newRow("digits list") << "settings" << "cmbHane" << QAccessible::ComboBox << "# of Digits" << false;
+        QTest::newRow("START") << "settings" << "btnStart" << QAccessible::Button << "START" << true;
+        QTest::newRow("backdrop glyph") << "settings" << "slot1" << QAccessible::Button << "Backdrop" << true;
+        QTest::newRow("minimise glyph") << "settings" << "slot2" << QAccessible::Button << "Minimise" << true;
+        QTest::newRow("close glyph") << "settings" << "slot4" << QAccessible::Button << "Close" << true;
+        QTest::newRow("web address") << "settings" << "lbKucukURL" << QAccessible::StaticText
+                                     << "www.norvalis.example" << false;
+        QTest::newRow("presentation window") << "presentation" << "" << QAccessible::Window
+                                             << "Norvalis Numbers" + dash + "Presentation" << false;
+        QTest::newRow("presentation Back") << "presentation" << "btnBack" << QAccessible::Button << "Back" << true;
+        QTest::newRow("presentation Finish") << "presentation" << "btnFinish" << QAccessible::Button << "Finish"
+                                             << true;
+        QTest::newRow("recall window") << "recall" << "" << QAccessible::Window << "Norvalis Numbers" + dash + "Recall"
+                                       << false;
+        QTest::newRow("recall Finish") << "recall" << "btnFinish" << QAccessible::Button << "Finish" << true;
+        QTest::newRow("results window") << "results" << "" << QAccessible::Window
+                                        << "Norvalis Numbers" + dash + "Results" << false;
+        QTest::newRow("results Finish") << "results" << "btnFinish" << QAccessible::Button << "Finish" << true;
+    }
+    void everyControlHasARoleANameAndAnAction()
+    {
+        QFETCH(QString, screen);
+        QFETCH(QString, control);
+        QFETCH(QAccessible::Role, role);
+        QFETCH(QString, name);
+        QFETCH(bool, pressable);
+        QWidget *shown = openScreen(screen);
+        QVERIFY(shown);
+        QWidget *widget = control.isEmpty() ? shown : shown->findChild<QWidget *>(control);
+        QVERIFY2(widget, qPrintable(control));
+        QAccessibleInterface *node = QAccessible::queryAccessibleInterface(widget);
+        QVERIFY(node);
+        QCOMPARE(node->role(), role);
+        QCOMPARE(node->text(QAccessible::Name), name);
+        if (pressable) {
+            QAccessibleActionInterface *actions = node->actionInterface();
+            QVERIFY(actions);
+            QVERIFY(actions->actionNames().contains(QAccessibleActionInterface::pressAction()));
+            QVERIFY(node->state().focusable);
+        }
+    }
+
+    // The address and its painted shadow are read once.
+    void theWebAddressIsReadOnce()
+    {
+        QAccessibleInterface *root = QAccessible::queryAccessibleInterface(window.get());
+        QCOMPARE(countNamed(root, QStringLiteral("www.norvalis.example")), 1);
+    }
+
+    // The press action of a skinned button runs what a click runs.
+    void pressingFinishThroughTheAccessibleActionEndsRecall()
+    {
+        QWidget *recall = openScreen(QStringLiteral("recall"));
+        QVERIFY(recall);
+        QPointer<QWidget> watched = recall;
+        QAccessibleInterface *finish = QAccessible::queryAccessibleInterface(recall->findChild<QWidget *>("btnFinish"));
+        QVERIFY(finish && finish->actionInterface());
+        finish->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+        QTRY_VERIFY(window->phaseScreen() && window->phaseScreen() != watched.data());
+        QCOMPARE(window->phaseScreen()->windowTitle(), QStringLiteral("Norvalis Numbers \u2013 Results"));
+    }
+};
+
+QTEST_MAIN(TestAccessibility)
+#include "tst_accessibility.moc"
