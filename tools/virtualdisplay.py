@@ -31,7 +31,7 @@ def settings_list(main_geometry, index):
     1 time per number, 2 questions, 3 digits) on the screen."""
     x, y, w, h = main_geometry
     px, py = x + (w - 750) // 2, y + h - 350
-    return px + 283 + 137 // 2, py + 33 + 36 * index + 12
+    return px + 283 + 137 // 2, py + 33 + 39 * index + 12
 
 
 def start_button(main_geometry):
