@@ -596,6 +596,7 @@ int main(int argc, char **argv)
                 tuning.onsetDelay.count() / 1e3, tuning.feedPeriod.count() / 1e3, aheadMs);
     norvalis::ClipPlayer player(tuning);
     // Let the stream open and the player learn its timing.
+    player.prepare();
     for (int i = 0; i < 100 && !player.isReady(); ++i)
         waitMs(50);
     if (!player.isReady()) {
@@ -617,6 +618,24 @@ int main(int argc, char **argv)
     std::vector<Shot> ours = schedule(steadyNs() + 500'000'000 + int64_t(aheadMs) * 1'000'000, aheadMs);
     runSchedule(ours, false, [&](Shot &s) { player.playAt(s.word, std::chrono::nanoseconds(s.due)); });
     waitMs(1500);
+
+    // Cancels, as "Back" pressed while a digit sounds and the next clip (a beep)
+    // is due 5 to 115 ms later: the digit must play whole, the beep not at all.
+    std::vector<Shot> sounding, cancelled;
+    for (int i = 0; i < 12; ++i) {
+        const int64_t first = steadyNs() + 400'000'000;
+        const QString digit = norvalis::ClipMixer::clipWords()[i % 10];
+        sounding.push_back({digit, first, first, steadyNs(), 0});
+        player.playAt(digit, std::chrono::nanoseconds(first));
+        const int64_t next = first + int64_t(intervalMs) * 1'000'000;
+        std::this_thread::sleep_until(std::chrono::steady_clock::time_point(std::chrono::nanoseconds(first)));
+        cancelled.push_back({QStringLiteral("beep"), next, first, steadyNs(), 0});
+        player.playAt(QStringLiteral("beep"), std::chrono::nanoseconds(next));
+        const int64_t cancelAt = next - (5 + 10 * i) * 1'000'000LL;
+        std::this_thread::sleep_until(std::chrono::steady_clock::time_point(std::chrono::nanoseconds(cancelAt)));
+        player.cancelScheduled();
+        waitMs(900);
+    }
 
     // QSoundEffect, one effect per word, loaded before the run. It mixes a new
     // effect with one still playing, so the one playing is stopped first to ask
@@ -664,11 +683,15 @@ int main(int argc, char **argv)
     FILE *details = detailsFile.isEmpty() ? nullptr : std::fopen(qPrintable(detailsFile), "w");
     const Report a = analyse(QStringLiteral("ClipPlayer"), analysis, ours, details);
     const Report b = analyse(QStringLiteral("QSoundEffect"), analysis, theirs, details);
+    const Report spared = analyse(QStringLiteral("sounding"), analysis, sounding, details);
+    const Report dropped = analyse(QStringLiteral("cancelled"), analysis, cancelled, details);
     if (details)
         std::fclose(details);
     print(a);
     std::printf("%-18s stream ran dry %d times; buffer %.0f ms at the end\n", "", player.underruns(),
                 player.buffer().count() / 1e3);
+    std::printf("%-18s cancel 5..115 ms before the next clip: clip sounding whole %d/%d, cancelled clip heard %d/%d\n",
+                "", spared.whole, spared.total, dropped.found, dropped.total);
     print(b);
     std::printf("median_ms=%.2f p95_ms=%.2f sd_ms=%.2f whole=%d/%d\n", percentile(a.latenciesMs, 0.5),
                 percentile(a.latenciesMs, 0.95), stddev(a.latenciesMs), a.whole, a.total);
