@@ -11,7 +11,7 @@
 // time itself.
 //
 // Usage: bench-audio --monitor <source> [--clips N] [--interval-ms T] [--ahead-ms A]
-//                    [--save recording.raw] [--details shots.txt]
+//                    [--save recording.raw] [--details shots.txt] [--no-baseline]
 //                    [--buffer-us B] [--max-buffer-us G] [--feed-us F]
 //                    [--latency-beyond-us L] [--onset-us O]   (the player's Tuning)
 // Needs a PulseAudio server (bench/audio/run starts a private one with a null
@@ -553,6 +553,7 @@ int main(int argc, char **argv)
     const int aheadMs = option("--ahead-ms", "300").toInt();
     const QString save = option("--save", "");
     const QString detailsFile = option("--details", "");
+    const bool baseline = !args.contains(QStringLiteral("--no-baseline"));
     if (monitor.empty()) {
         std::fprintf(stderr, "usage: bench-audio --monitor <sink>.monitor [--clips N] [--interval-ms T] [--save f.raw]\n");
         return 2;
@@ -615,6 +616,7 @@ int main(int argc, char **argv)
         return shots;
     };
 
+    player.prepare(); // the stream closes after 3 s of nothing to play
     std::vector<Shot> ours = schedule(steadyNs() + 500'000'000 + int64_t(aheadMs) * 1'000'000, aheadMs);
     runSchedule(ours, false, [&](Shot &s) { player.playAt(s.word, std::chrono::nanoseconds(s.due)); });
     waitMs(1500);
@@ -637,31 +639,34 @@ int main(int argc, char **argv)
         waitMs(900);
     }
 
-    // QSoundEffect, one effect per word, loaded before the run. It mixes a new
-    // effect with one still playing, so the one playing is stopped first to ask
-    // for the same cut-off.
-    std::map<QString, QSoundEffect *> effects;
-    for (const QString &word : norvalis::ClipMixer::clipWords()) {
-        auto *e = new QSoundEffect(&app);
-        e->setSource(QUrl(QStringLiteral("qrc:/sounds/%1.wav").arg(word)));
-        effects[word] = e;
+    std::vector<Shot> theirs;
+    if (baseline) {
+        // QSoundEffect, one effect per word, loaded before the run. It mixes a new
+        // effect with one still playing, so the one playing is stopped first to ask
+        // for the same cut-off.
+        std::map<QString, QSoundEffect *> effects;
+        for (const QString &word : norvalis::ClipMixer::clipWords()) {
+            auto *e = new QSoundEffect(&app);
+            e->setSource(QUrl(QStringLiteral("qrc:/sounds/%1.wav").arg(word)));
+            effects[word] = e;
+        }
+        for (int i = 0; i < 100; ++i) {
+            if (std::all_of(effects.begin(), effects.end(),
+                            [](const auto &e) { return e.second->status() == QSoundEffect::Ready; }))
+                break;
+            waitMs(50);
+        }
+        waitMs(500);
+        theirs = schedule(steadyNs() + 500'000'000, 0);
+        QSoundEffect *playing = nullptr;
+        runSchedule(theirs, true, [&](Shot &s) {
+            if (playing)
+                playing->stop();
+            playing = effects[s.word];
+            playing->play();
+        });
+        waitMs(1500);
     }
-    for (int i = 0; i < 100; ++i) {
-        if (std::all_of(effects.begin(), effects.end(),
-                        [](const auto &e) { return e.second->status() == QSoundEffect::Ready; }))
-            break;
-        waitMs(50);
-    }
-    waitMs(500);
-    std::vector<Shot> theirs = schedule(steadyNs() + 500'000'000, 0);
-    QSoundEffect *playing = nullptr;
-    runSchedule(theirs, true, [&](Shot &s) {
-        if (playing)
-            playing->stop();
-        playing = effects[s.word];
-        playing->play();
-    });
-    waitMs(1500);
     recorder.stop();
 
     const auto &rec = recorder.samples();
@@ -692,8 +697,9 @@ int main(int argc, char **argv)
                 player.buffer().count() / 1e3);
     std::printf("%-18s cancel 5..115 ms before the next clip: clip sounding whole %d/%d, cancelled clip heard %d/%d\n",
                 "", spared.whole, spared.total, dropped.found, dropped.total);
-    print(b);
-    std::printf("median_ms=%.2f p95_ms=%.2f sd_ms=%.2f whole=%d/%d\n", percentile(a.latenciesMs, 0.5),
-                percentile(a.latenciesMs, 0.95), stddev(a.latenciesMs), a.whole, a.total);
+    if (baseline)
+        print(b);
+    std::printf("median_ms=%.2f p95_ms=%.2f sd_ms=%.2f whole=%d/%d dry_outs=%d\n", percentile(a.latenciesMs, 0.5),
+                percentile(a.latenciesMs, 0.95), stddev(a.latenciesMs), a.whole, a.total, player.underruns());
     return 0;
 }

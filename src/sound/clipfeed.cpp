@@ -9,7 +9,7 @@
 namespace norvalis {
 
 ClipFeed::ClipFeed(ClipMixer mixer, int rate, Timing timing)
-    : m_mixer(std::move(mixer)), m_rate(rate), m_timing(timing), m_clock(rate, clockWindow, clockSettle)
+    : m_mixer(std::move(mixer)), m_rate(rate), m_timing(timing), m_clock(rate, clockWindow, clockSettle, clockRecent, clockShift)
 {
     m_waiting.reserve(8);
 }

@@ -122,6 +122,12 @@ private:
     // was written at once to fill the buffer.
     static constexpr int64_t clockWindow = 500'000'000;
     static constexpr int64_t clockSettle = 250'000'000;
+    // A server that has fallen behind by more than 5 ms (a hiccup; the reads
+    // scatter by less than that) is followed after a tenth of a second: the
+    // server asks for data every 20 ms or so, and a few requests are enough to
+    // see the new line.
+    static constexpr int64_t clockRecent = 100'000'000;
+    static constexpr int64_t clockShift = 5'000'000;
 
     ClipMixer m_mixer;
     int m_rate;
