@@ -9,7 +9,11 @@
 // - sound: the sink's monitor, recorded and searched for each question's clip
 //   near its due time (../common/soundcapture.h);
 // - the ideal schedule: question k due at the moment the presentation window
-//   got the focus (its activation) + 1 s + (k - 1) x 0.3 s;
+//   got the focus (its activation) + 1 s + (k - 1) x 0.3 s. That moment is
+//   seen from outside, on the X server: the program learns of it only when its
+//   event loop handles the focus event, which can be a quarter of a second
+//   later when it is busy drawing the new screen; every lateness then carries
+//   that lag alike (compare the sound's median with its designed 10 ms);
 // - the machine's floor: a bare thread of this process sleeping to absolute
 //   deadlines at the same pace during the run.
 // It drives the settings with xdotool as a user would. It prints figures and
@@ -310,25 +314,10 @@ int main(int argc, char **argv)
         }
         auto due = [&](int k) { return *w.activated + 1000 * ms + (k - 1) * interval; };
 
-        // Each frame belongs to the question whose interval, counted from the
-        // first frame, it falls in; the first frame of an interval counts.
-        std::vector<double> frameLate;
-        std::vector<std::optional<int64_t>> frameOf(size_t(questions) + 1);
-        if (!spoken && !w.frames.empty()) {
-            for (const int64_t t : w.frames) {
-                const int k = int((t - w.frames.front() + interval / 2) / interval) + 1;
-                if (k <= questions && !frameOf[size_t(k)])
-                    frameOf[size_t(k)] = t;
-            }
-            for (int k = 1; k <= questions; ++k)
-                if (frameOf[size_t(k)])
-                    frameLate.push_back(double(*frameOf[size_t(k)] - due(k)) / 1e6);
-            if (int(frameLate.size()) != questions)
-                std::printf("  frames seen for %zu of %d questions\n", frameLate.size(), questions);
-        }
         const TimeBase timeBase(recorder.reads());
         const Analysis analysis(recorder.samples(), timeBase, clips);
-        std::vector<double> soundLate, beepMinusFrame;
+        std::vector<double> soundLate, beepMinusFrame, frameLate;
+        std::vector<std::optional<double>> onsets(size_t(questions) + 1);
         int found = 0;
         for (int k = 1; k <= questions; ++k) {
             Found best;
@@ -345,10 +334,26 @@ int main(int argc, char **argv)
                 continue;
             ++found;
             const double at = analysis.frameToTimeNs(best.onset);
+            onsets[size_t(k)] = at;
             soundLate.push_back((at - double(due(k))) / 1e6);
-            if (!spoken && frameOf[size_t(k)])
-                beepMinusFrame.push_back((at - double(*frameOf[size_t(k)])) / 1e6);
         }
+        // The frame of question k: the first one in the interval around its
+        // beep (the beeps keep the program's own schedule to a fraction of a
+        // millisecond); where the beep was not found, the first one in the
+        // interval around the due time.
+        for (int k = 1; !spoken && k <= questions; ++k) {
+            const double centre = onsets[size_t(k)].value_or(double(due(k)));
+            const auto frame = std::find_if(w.frames.begin(), w.frames.end(), [&](int64_t t) {
+                return double(t) >= centre - interval / 2.0;
+            });
+            if (frame == w.frames.end() || double(*frame) >= centre + interval / 2.0)
+                continue;
+            frameLate.push_back(double(*frame - due(k)) / 1e6);
+            if (onsets[size_t(k)])
+                beepMinusFrame.push_back((*onsets[size_t(k)] - double(*frame)) / 1e6);
+        }
+        if (!spoken && int(frameLate.size()) != questions)
+            std::printf("  frames seen for %zu of %d questions\n", frameLate.size(), questions);
         std::printf("  sounds found %d of %d\n", found, questions);
         if (!spoken)
             printStats("frame lateness", frameLate);
