@@ -12,8 +12,9 @@
 // image the client has put into it. Neither program is changed for the
 // measurement.
 
+#include "xdamage.h"
+
 #include <xcb/xcb.h>
-#include <xcb/xcbext.h>
 
 #include <poll.h>
 #include <signal.h>
@@ -42,78 +43,6 @@ double nowMs()
     timespec t;
     clock_gettime(CLOCK_MONOTONIC, &t);
     return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
-}
-
-// The few requests of the DAMAGE extension (version 1.1) needed here, laid out
-// as the protocol defines them; xcb fills in the opcodes and the length.
-xcb_extension_t damageExtension = {"DAMAGE", 0};
-constexpr uint8_t DamageQueryVersion = 0;
-constexpr uint8_t DamageCreate = 1;
-constexpr uint8_t DamageSubtract = 3;
-constexpr uint8_t DamageNotify = 0; // event, after the extension's first event
-constexpr uint8_t ReportNonEmpty = 3;
-
-struct QueryVersionRequest {
-    uint8_t major = 0, minor = 0;
-    uint16_t length = 0;
-    uint32_t clientMajor = 1, clientMinor = 1;
-};
-struct CreateRequest {
-    uint8_t major = 0, minor = 0;
-    uint16_t length = 0;
-    uint32_t damage, drawable;
-    uint8_t level = ReportNonEmpty, pad[3] = {};
-};
-struct SubtractRequest {
-    uint8_t major = 0, minor = 0;
-    uint16_t length = 0;
-    uint32_t damage, repair = 0, parts = 0;
-};
-struct NotifyEvent {
-    uint8_t type, level;
-    uint16_t sequence;
-    uint32_t drawable, damage, timestamp;
-    int16_t area[4], geometry[4];
-};
-
-template <typename Request> unsigned sendDamage(xcb_connection_t *c, uint8_t opcode, Request &request, bool reply)
-{
-    iovec parts[3]; // xcb may use the two before the request
-    parts[2].iov_base = &request;
-    parts[2].iov_len = sizeof request;
-    xcb_protocol_request_t info{1, &damageExtension, opcode, uint8_t(reply ? 0 : 1)};
-    return xcb_send_request(c, reply ? XCB_REQUEST_CHECKED : 0, parts + 2, &info);
-}
-
-struct Display {
-    xcb_connection_t *c = nullptr;
-    xcb_window_t root = 0;
-    uint8_t damageEvent = 0;
-};
-
-std::optional<Display> openDisplay()
-{
-    Display d;
-    d.c = xcb_connect(nullptr, nullptr);
-    if (xcb_connection_has_error(d.c))
-        return std::nullopt;
-    d.root = xcb_setup_roots_iterator(xcb_get_setup(d.c)).data->root;
-    const xcb_query_extension_reply_t *ext = xcb_get_extension_data(d.c, &damageExtension);
-    if (!ext || !ext->present)
-        return std::nullopt;
-    d.damageEvent = ext->first_event + DamageNotify;
-    QueryVersionRequest query;
-    const unsigned seq = sendDamage(d.c, DamageQueryVersion, query, true);
-    xcb_generic_error_t *error = nullptr;
-    void *reply = xcb_wait_for_reply(d.c, seq, &error);
-    free(error);
-    if (!reply)
-        return std::nullopt;
-    free(reply);
-    const uint32_t events = XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
-    xcb_change_window_attributes(d.c, d.root, XCB_CW_EVENT_MASK, &events);
-    xcb_flush(d.c);
-    return d;
 }
 
 struct Memory {
@@ -147,7 +76,7 @@ struct Launch {
 
 /// Starts `path` with `args`, waits for its first frame, then `idleMs` more,
 /// reads its memory and ends it.
-Launch launch(Display &d, const std::string &path, const std::vector<std::string> &args, int idleMs)
+Launch launch(DamageDisplay &d, const std::string &path, const std::vector<std::string> &args, int idleMs)
 {
     std::vector<char *> argv{const_cast<char *>(path.c_str())};
     for (const std::string &a : args)
@@ -279,7 +208,7 @@ int main(int argc, char *argv[])
             return a == "--help" ? 0 : 2;
         }
     }
-    std::optional<Display> display = openDisplay();
+    std::optional<DamageDisplay> display = openDisplay();
     if (!display) {
         std::fprintf(stderr, "bench-startup: no X display with the DAMAGE extension\n");
         return 1;

@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "sound/clipplayer.h"
 
+#include "sound/clipfeed.h"
 #include "sound/clipmixer.h"
-#include "sound/frameclock.h"
+#include "sound/playbackstream.h"
 #include "sound/wavclip.h"
 
 #include <QLoggingCategory>
@@ -32,18 +33,10 @@ int64_t steadyNow()
         .count();
 }
 
-// The frame clock forgets reads after half a second (enough to see many of the
-// earliest ones, soon enough to follow the stream when the server held it up
-// for a moment) and ignores the first quarter second of a stream, or of a
-// stream that ran dry, while the server has yet to start playing what was
-// written at once to fill the buffer.
-constexpr int64_t clockWindow = 500'000'000;
-constexpr int64_t clockSettle = 250'000'000;
-
 } // namespace
 
 /// What the caller's thread asks the audio thread to do.
-enum class Command { PlayNow, PlayAt, Cancel };
+enum class Command { PlayNow, PlayAt, Cancel, Prepare };
 
 /// Commands on their way from the caller's thread to the audio thread, in the
 /// order they were given: a single-producer, single-consumer ring that neither
@@ -98,55 +91,85 @@ struct PlayerState
     CommandQueue commands;
     std::atomic<bool> running{false}; // a stream is open and being fed
     std::atomic<bool> timed{false};   // and the frame clock knows its line
+    std::atomic<bool> asleep{true};   // the audio thread waits to be woken, holding no stream
     std::atomic<int> underruns{0};
     std::atomic<int64_t> bufferUs{0};
 };
 
-/// Owns the connection to the sound server on the player's thread: connects,
-/// opens the playback stream, keeps its buffer full from the mixer, places the
-/// clips asked for, and connects again after the server went away or while
-/// there was none, or opens the stream again with a longer buffer after it ran
-/// dry.
+/// A PulseAudio playback stream as the clip feed sees it.
+class PulseStream final : public PlaybackStream
+{
+public:
+    PulseStream(pa_stream *stream, int64_t bufferFrames) : m_stream(stream), m_bufferFrames(bufferFrames) {}
+
+    int64_t bufferFrames() const override { return m_bufferFrames; }
+
+    int64_t writableFrames() override
+    {
+        const size_t free = pa_stream_writable_size(m_stream);
+        return free == size_t(-1) ? -1 : int64_t(free / sizeof(int16_t));
+    }
+
+    bool write(int64_t at, const int16_t *samples, int64_t frames) override
+    {
+        // The server counts the stream's bytes from 0 on, as written: an
+        // absolute seek there overwrites what it still holds.
+        const bool append = at == m_written;
+        const int result = pa_stream_write(m_stream, samples, size_t(frames) * sizeof(int16_t), nullptr,
+                                           append ? 0 : at * int64_t(sizeof(int16_t)),
+                                           append ? PA_SEEK_RELATIVE : PA_SEEK_ABSOLUTE);
+        m_written = at + frames;
+        return result >= 0;
+    }
+
+private:
+    pa_stream *m_stream;
+    int64_t m_bufferFrames;
+    int64_t m_written = 0;
+};
+
+/// Owns the connection to the sound server on the player's thread: connects
+/// when there is something to play, opens the playback stream, has the clip
+/// feed keep it topped up, and lets everything go again once nothing has
+/// played for a while, so that neither the program nor the server spends
+/// anything at idle and the sink may suspend.
 ///
 /// The client library runs on a main loop of its own that is never left to
-/// block: the feed timer turns it over without waiting, every few milliseconds,
-/// and then tops the server's buffer up to full, so that the write head keeps a
-/// steady distance ahead of what is heard. Connecting never waits either: no
-/// server is started on demand, an attempt that has not come through after a
-/// few seconds is given up, and any failure drops the connection, which the
-/// retry timer makes again a second later.
+/// block: while the stream is wanted, the feed timer turns it over without
+/// waiting, every few milliseconds, and then has the feed top the server's
+/// buffer up to full, so that the write head keeps a steady distance ahead of
+/// what is heard. Connecting never waits either: no server is started on
+/// demand, an attempt that has not come through after a few seconds is given
+/// up, and any failure drops the connection, which the retry timer makes again
+/// a second later. A server that stops asking for data for more than a second
+/// is taken for gone the same way: the connection is made afresh, and what the
+/// old stream held is never heard.
 ///
-/// A clip asked for at a due time is placed at the frame that will be heard
-/// then: the frame the write head reaches one output latency earlier, on the
-/// frame clock's line. The latency is taken from the buffer the server granted;
-/// what counts is that it stays the same from clip to clip, so every onset
-/// keeps the same distance to its due time.
-///
-/// Should the feeding thread still wake up too late for the buffer, the stream
-/// runs dry: the server pauses it, the clip sounding gets a gap, and every
-/// later frame plays that much later. The clock then forgets what it knew and
-/// learns the stream again; and when the stream runs dry a second time within
-/// half a minute, it is opened again with a buffer half as long again (up to a
-/// limit).
+/// Should the feeding thread wake up too late for the buffer, the stream runs
+/// dry: the server pauses it, the clip sounding gets a gap, and every later
+/// frame plays that much later. The feed then learns the stream's timing again;
+/// and when the stream runs dry a second time within half a minute, it is
+/// opened again with a buffer half as long again (up to a limit).
 class ClipOutput : public QObject
 {
     Q_OBJECT
 public:
     ClipOutput(std::shared_ptr<PlayerState> state, ClipMixer mixer, ClipPlayer::Tuning tuning)
         : m_state(std::move(state)),
-          m_mixer(std::move(mixer)),
-          m_clock(clipSampleRate, clockWindow, clockSettle),
+          m_feed(std::move(mixer), clipSampleRate,
+                 {int64_t(std::chrono::duration_cast<nanoseconds>(tuning.onsetDelay).count()),
+                  int64_t(std::chrono::duration_cast<nanoseconds>(tuning.latencyBeyondBuffer).count())}),
           m_tuning(tuning),
           m_bufferLength(tuning.buffer),
           m_loop(pa_mainloop_new()),
           m_retry(this),
-          m_feed(this)
+          m_tick(this)
     {
         m_retry.setInterval(1000);
-        connect(&m_retry, &QTimer::timeout, this, &ClipOutput::ensureConnected);
-        m_feed.setTimerType(Qt::PreciseTimer);
-        m_feed.setInterval(int(m_tuning.feedPeriod.count() / 1000));
-        connect(&m_feed, &QTimer::timeout, this, &ClipOutput::tick);
+        connect(&m_retry, &QTimer::timeout, this, &ClipOutput::retry);
+        m_tick.setTimerType(Qt::PreciseTimer);
+        m_tick.setInterval(int(m_tuning.feedPeriod.count() / 1000));
+        connect(&m_tick, &QTimer::timeout, this, &ClipOutput::tick);
     }
 
     ~ClipOutput() override
@@ -156,14 +179,78 @@ public:
             pa_mainloop_free(m_loop);
     }
 
-    /// Runs on the player's thread once it has started.
-    void begin()
+    /// Something was asked for while asleep: connect and open the stream.
+    void wake()
     {
+        m_idleSince.reset();
+        if (m_awake)
+            return;
+        m_awake = true;
         ensureConnected();
         m_retry.start();
     }
 
 private:
+    /// Hands the commands waiting to the feed.
+    void take(int64_t now)
+    {
+        m_state->commands.drain([this, now](Command command, const QString &word, int64_t due) {
+            switch (command) {
+            case Command::PlayNow:
+                m_feed.play(word);
+                break;
+            case Command::PlayAt:
+                m_feed.playAt(word, due, now);
+                break;
+            case Command::Cancel:
+                m_feed.cancel(now);
+                break;
+            case Command::Prepare:
+                m_prepared = now;
+                break;
+            }
+        });
+    }
+
+    /// Takes the commands waiting, and goes to sleep after a spell with
+    /// nothing to play. Returns false when it went to sleep.
+    bool service(int64_t now)
+    {
+        take(now);
+        if (!m_feed.isIdle()) {
+            m_idleSince.reset();
+            return true;
+        }
+        if (!m_idleSince)
+            m_idleSince = now;
+        if (m_prepared)
+            m_idleSince = std::max(*m_idleSince, *m_prepared);
+        if (now - *m_idleSince < idleAfter)
+            return true;
+        // Asleep first, then a last look: a command pushed meanwhile either is
+        // taken here or finds the flag set and wakes the thread again.
+        m_state->asleep.store(true);
+        take(now);
+        if (!m_feed.isIdle()) {
+            m_state->asleep.store(false);
+            m_idleSince.reset();
+            return true;
+        }
+        qCDebug(lcSound) << "nothing to play: letting the stream go";
+        m_awake = false;
+        m_idleSince.reset();
+        m_prepared.reset();
+        m_retry.stop();
+        disconnectServer();
+        return false;
+    }
+
+    void retry()
+    {
+        if (service(steadyNow()))
+            ensureConnected();
+    }
+
     void ensureConnected()
     {
         if (m_context) {
@@ -189,7 +276,7 @@ private:
             disconnectServer();
             return;
         }
-        m_feed.start();
+        m_tick.start();
     }
 
     /// Turns the client library's main loop over without waiting, then moves the
@@ -199,7 +286,8 @@ private:
         for (int i = 0; i < 64 && m_loop; ++i)
             if (pa_mainloop_iterate(m_loop, 0, nullptr) <= 0)
                 break;
-        if (!m_context)
+        const int64_t now = steadyNow();
+        if (!service(now) || !m_context)
             return;
         const pa_context_state_t contextState = pa_context_get_state(m_context);
         if (!PA_CONTEXT_IS_GOOD(contextState)) {
@@ -209,7 +297,7 @@ private:
         if (contextState != PA_CONTEXT_READY)
             return;
         if (!m_stream) {
-            openStream(false);
+            openStream();
             return;
         }
         const pa_stream_state_t streamState = pa_stream_get_state(m_stream);
@@ -220,14 +308,12 @@ private:
         if (streamState != PA_STREAM_READY)
             return;
         if (!m_open)
-            streamReady();
-        feed();
+            streamReady(now);
+        feed(now);
     }
 
-    /// Asks for a stream with the current buffer length. `keepClips` carries the
-    /// clips sounding and waiting over from a stream being replaced; otherwise
-    /// whatever was asked for while there was no stream is dropped.
-    void openStream(bool keepClips)
+    /// Asks for a stream with the current buffer length.
+    void openStream()
     {
         const pa_sample_spec sampleFormat{PA_SAMPLE_S16LE, uint32_t(clipSampleRate), 1};
         m_attempt = steadyNow();
@@ -249,102 +335,50 @@ private:
             lost("stream", pa_context_errno(m_context));
             return;
         }
-        m_keepClips = keepClips;
     }
 
-    void streamReady()
+    void streamReady(int64_t now)
     {
-        if (!m_keepClips) {
-            m_state->commands.drain([](Command, const QString &, int64_t) {});
-            m_mixer.clear();
-        }
-        forgetTiming();
         // The server may grant another buffer than asked for; the latency follows what it granted.
         const pa_buffer_attr *attr = pa_stream_get_buffer_attr(m_stream);
-        m_bufferBytes = attr ? attr->tlength : 0;
-        const int64_t granted = int64_t(pa_bytes_to_usec(m_bufferBytes, pa_stream_get_sample_spec(m_stream)));
-        m_latency = (granted + m_tuning.latencyBeyondBuffer.count()) * 1000;
-        qCDebug(lcSound) << "stream open on" << pa_stream_get_device_name(m_stream) << "with a buffer of" << granted
-                         << "us, latency taken as" << m_latency / 1000 << "us";
+        const int64_t bufferFrames = attr ? int64_t(attr->tlength / sizeof(int16_t)) : 0;
+        m_pulseStream = std::make_unique<PulseStream>(m_stream, bufferFrames);
+        m_feed.attach(m_pulseStream.get(), now);
+        qCDebug(lcSound) << "stream open on" << pa_stream_get_device_name(m_stream) << "with a buffer of"
+                         << bufferFrames * 1000 / clipSampleRate << "ms";
         m_open = true;
-        m_opened = steadyNow();
         m_lastDry.reset();
         m_state->bufferUs.store(m_bufferLength.count());
         m_state->running.store(true);
     }
 
-    /// Carries out what the caller asked for, then tops the server's buffer up
-    /// to full with the next frames of the mixer.
-    void feed()
+    void feed(int64_t now)
     {
-        const int64_t now = steadyNow();
-        m_state->commands.drain([this](Command command, const QString &word, int64_t due) {
-            switch (command) {
-            case Command::PlayNow:
-                m_mixer.startAt(word, m_mixer.position());
-                break;
-            case Command::PlayAt:
-                m_mixer.startAt(word, frameHeardAt(due + m_tuning.onsetDelay.count() * 1000));
-                break;
-            case Command::Cancel:
-                m_mixer.dropPending();
-                break;
-            }
-        });
-        const size_t free = pa_stream_writable_size(m_stream);
-        if (free == size_t(-1)) {
+        const ClipFeed::Status status = m_feed.feed(now);
+        m_state->timed.store(m_feed.isTimed());
+        switch (status) {
+        case ClipFeed::Status::Fed:
+            return;
+        case ClipFeed::Status::Failed:
             lost("stream", pa_context_errno(m_context));
             return;
-        }
-        const int64_t frames = std::min<int64_t>(int64_t(free / sizeof(int16_t)), maxFeed);
-        if (frames <= 0)
+        case ClipFeed::Status::Stalled:
+            qCDebug(lcSound) << "the sound server stopped asking for data: connecting afresh";
+            disconnectServer();
+            connectServer();
             return;
-        // Only a buffer that ran dry has the whole of it free.
-        const bool ranDry = free >= m_bufferBytes && now - m_opened > startUp;
-        if (ranDry) {
-            forgetTiming();
-            m_state->underruns.fetch_add(1);
+        case ClipFeed::Status::RanDry:
+            break;
         }
-        m_mixer.render(m_samples.data(), frames);
-        if (pa_stream_write(m_stream, m_samples.data(), size_t(frames) * sizeof(int16_t), nullptr, 0,
-                            PA_SEEK_RELATIVE)
-            < 0) {
-            lost("write", pa_context_errno(m_context));
-            return;
+        qCDebug(lcSound) << "stream ran dry";
+        m_state->underruns.fetch_add(1);
+        const bool again = m_lastDry && now - *m_lastDry < growWithin;
+        m_lastDry = now;
+        if (again && m_bufferLength < m_tuning.maxBuffer) {
+            m_bufferLength = std::min(m_tuning.maxBuffer, m_bufferLength * 3 / 2);
+            closeStream();
+            openStream();
         }
-        m_clock.addRead(now, m_mixer.position());
-        m_lastTopUp = now;
-        m_state->timed.store(m_clock.offset().has_value());
-        if (ranDry) {
-            qCDebug(lcSound) << "stream ran dry";
-            const bool again = m_lastDry && now - *m_lastDry < growWithin;
-            m_lastDry = now;
-            if (again && m_bufferLength < m_tuning.maxBuffer) {
-                m_bufferLength = std::min(m_tuning.maxBuffer, m_bufferLength * 3 / 2);
-                closeStream();
-                openStream(true);
-            }
-        }
-    }
-
-    /// The frame that will be heard at `time` (steady clock, ns).
-    int64_t frameHeardAt(int64_t time) const
-    {
-        if (const auto frame = m_clock.frameHeardAt(time, m_latency))
-            return *frame;
-        // Until the clock has learnt the stream, go by the last top-up, which
-        // left the write head a full buffer ahead; before the first one, the
-        // buffer is empty and the next frame written is the first heard.
-        const int64_t offset = FrameClock::offsetThrough(m_lastTopUp.value_or(steadyNow()), m_mixer.position(),
-                                                         clipSampleRate);
-        return FrameClock::frameOnLine(offset, time - m_latency, clipSampleRate);
-    }
-
-    void forgetTiming()
-    {
-        m_clock.reset();
-        m_lastTopUp.reset();
-        m_state->timed.store(false);
     }
 
     void lost(const char *what, int error)
@@ -355,6 +389,8 @@ private:
 
     void closeStream()
     {
+        m_feed.attach(nullptr, steadyNow());
+        m_pulseStream.reset();
         m_open = false;
         m_state->running.store(false);
         m_state->timed.store(false);
@@ -369,7 +405,7 @@ private:
     /// Drops the stream and the connection; the retry timer connects again.
     void disconnectServer()
     {
-        m_feed.stop();
+        m_tick.stop();
         closeStream();
         if (!m_context)
             return;
@@ -378,33 +414,28 @@ private:
         m_context = nullptr;
     }
 
-    static constexpr int64_t maxFeed = 8192;
-    // Running dry in the first half second of a stream says little: it is
-    // still settling, and the program may be busy starting up.
-    static constexpr int64_t startUp = 500'000'000;
     static constexpr int64_t growWithin = 30'000'000'000;
     // A server that has not answered by then is not going to: try afresh.
     static constexpr int64_t attemptTimeout = 3'000'000'000;
+    // Nothing played for this long: the stream goes.
+    static constexpr int64_t idleAfter = 3'000'000'000;
 
     std::shared_ptr<PlayerState> m_state;
-    ClipMixer m_mixer;
-    FrameClock m_clock;
+    ClipFeed m_feed;
     ClipPlayer::Tuning m_tuning;
     microseconds m_bufferLength;
-    int64_t m_latency = 0; // ns from the write head reaching a frame to its being heard
     pa_mainloop *m_loop = nullptr;
     pa_context *m_context = nullptr;
     pa_stream *m_stream = nullptr;
-    bool m_keepClips = false;
+    std::unique_ptr<PulseStream> m_pulseStream;
+    bool m_awake = false;
     bool m_open = false; // the stream is ready and being fed
-    size_t m_bufferBytes = 0;
     QTimer m_retry;
-    QTimer m_feed;
+    QTimer m_tick;
     int64_t m_attempt = 0;
-    int64_t m_opened = 0;
+    std::optional<int64_t> m_idleSince;
+    std::optional<int64_t> m_prepared; // when clips were last said to be coming
     std::optional<int64_t> m_lastDry;
-    std::optional<int64_t> m_lastTopUp;
-    std::array<int16_t, maxFeed> m_samples{};
 };
 
 ClipPlayer::ClipPlayer(QObject *parent) : ClipPlayer(Tuning{}, parent) {}
@@ -417,7 +448,6 @@ ClipPlayer::ClipPlayer(Tuning tuning, QObject *parent)
     m_thread.setObjectName(QStringLiteral("norvalis-sound"));
     m_output = new ClipOutput(m_state, std::move(mixer), tuning);
     m_output->moveToThread(&m_thread);
-    connect(&m_thread, &QThread::started, m_output, &ClipOutput::begin);
     connect(&m_thread, &QThread::finished, m_output, &QObject::deleteLater);
     m_thread.start(QThread::TimeCriticalPriority);
 }
@@ -428,22 +458,36 @@ ClipPlayer::~ClipPlayer()
     m_thread.wait();
 }
 
-// The calls only queue a command. While no stream is open the audio thread
-// takes none; the next stream it opens drops them unheard, so nothing asked for
-// in the meantime sounds late.
+// The calls only queue a command, and wake the audio thread when it sleeps.
+// Without a stream, a clip asked for at a time waits for one, and is dropped if
+// its time passes first; a clip asked for now is dropped.
 void ClipPlayer::play(const QString &word)
 {
     m_state->commands.push(Command::PlayNow, word);
+    wake();
 }
 
 void ClipPlayer::playAt(const QString &word, nanoseconds due)
 {
     m_state->commands.push(Command::PlayAt, word, due.count());
+    wake();
 }
 
 void ClipPlayer::cancelScheduled()
 {
     m_state->commands.push(Command::Cancel);
+}
+
+void ClipPlayer::prepare()
+{
+    m_state->commands.push(Command::Prepare);
+    wake();
+}
+
+void ClipPlayer::wake()
+{
+    if (m_state->asleep.exchange(false))
+        QMetaObject::invokeMethod(m_output, &ClipOutput::wake, Qt::QueuedConnection);
 }
 
 bool ClipPlayer::isReady() const

@@ -15,23 +15,26 @@ struct PlayerState;
 class ClipOutput;
 
 /// The program's sound output: plays the embedded clips through one audio
-/// stream that stays open for the life of the player.
+/// stream, open while there is something to play.
 ///
-/// The stream is opened once, on a thread of the player's own, and fed from a
-/// ClipMixer, silence while no clip sounds, so that the sound server never
-/// suspends it and a clip never waits for a device to wake up.
+/// The stream is opened on a thread of the player's own when a clip is asked
+/// for, fed from a ClipFeed (silence while no clip sounds) for as long as clips
+/// sound or wait, and closed a few seconds after the last one, so that an idle
+/// program costs nothing and the sink may suspend. A run asks for its first
+/// clip a second ahead, which leaves the stream time to open and its timing
+/// to be learnt.
 /// `playAt` places the clip at the frame of that stream that will be heard at
-/// its due time (plus a small constant), found through a FrameClock and the
-/// stream's output latency; asked early enough, every onset lands the same
-/// short time after its due time however long the stream's buffer is. The
-/// calls take no lock and never wait: they hand their command to the audio
-/// thread through a lock-free queue.
+/// its due time (plus a small constant); asked early enough, every onset lands
+/// the same short time after its due time however long the stream's buffer
+/// is. The calls take no lock and never wait: they hand their command to the
+/// audio thread through a lock-free queue (and post it a wake-up when it sleeps).
 ///
 /// The stream is a PulseAudio client of the player's own, driven from the
-/// audio thread without ever blocking. Without a sound server or device the
-/// player is silent and tries to connect again every second; when a server
-/// appears later, or goes away and comes back, the stream opens again and the
-/// sound resumes.
+/// audio thread without ever blocking; it asks nothing of the server that
+/// pipewire-pulse does not give as well. Without a sound server or device the
+/// player is silent and, while it has something to play, tries to connect
+/// again every second; when a server appears later, or goes away and comes
+/// back, the stream opens again and the sound resumes.
 class ClipPlayer : public QObject, public Sound
 {
     Q_OBJECT
@@ -75,6 +78,7 @@ public:
     void play(const QString &word) override;
     void playAt(const QString &word, std::chrono::nanoseconds due) override;
     void cancelScheduled() override;
+    void prepare() override;
 
     /// True while a stream is open and its timing is known, so that playAt is on time to the frame.
     bool isReady() const;
@@ -86,6 +90,8 @@ public:
     std::chrono::microseconds buffer() const;
 
 private:
+    void wake();
+
     std::shared_ptr<PlayerState> m_state;
     QThread m_thread;
     ClipOutput *m_output = nullptr; // lives in m_thread

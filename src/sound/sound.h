@@ -27,10 +27,18 @@ public:
     /// one starts. Clips waiting for their turn are kept in the order of their
     /// onsets, each cutting off the one before it; a later call for the same
     /// onset replaces the earlier one. A call that comes too late to be on time
-    /// starts the clip as soon as it can.
+    /// starts the clip as soon as it can; but a clip asked for in time whose
+    /// time passes while the output is held up (a sound server that stalls) is
+    /// dropped, never played late.
     virtual void playAt(const QString &word, std::chrono::nanoseconds due) = 0;
 
-    /// Drops every clip asked for with playAt that has not started yet. A clip
+    /// Clips are about to be asked for: an output that lets its device go while
+    /// idle gets it ready now, so that the first clip, asked for a second or
+    /// so ahead, is on time. Returns at once.
+    virtual void prepare() {}
+
+    /// Drops every clip asked for with playAt that has not started sounding,
+    /// also from what the output has handed on but not yet played. A clip
     /// already sounding plays on to its end. An output that starts every clip
     /// as soon as it is asked for holds nothing back, and keeps this default.
     virtual void cancelScheduled() {}

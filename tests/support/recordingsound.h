@@ -21,6 +21,7 @@ public:
     void play(const QString &word) override { calls.append({word, std::nullopt}); }
     void playAt(const QString &word, std::chrono::nanoseconds due) override { calls.append({word, due}); }
     void cancelScheduled() override { cancels.append(calls.size()); }
+    void prepare() override { prepares.append(calls.size()); }
 
     QStringList words() const
     {
@@ -33,6 +34,8 @@ public:
     QList<Call> calls;
     /// One entry per cancelScheduled(): how many calls had been made before it.
     QList<qsizetype> cancels;
+    /// One entry per prepare(): how many calls had been made before it.
+    QList<qsizetype> prepares;
 };
 
 } // namespace norvalis::testing

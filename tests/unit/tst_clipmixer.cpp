@@ -122,6 +122,8 @@ private slots:
     void droppingPendingClipsSparesTheOneSounding_data();
     void droppingPendingClipsSparesTheOneSounding();
     void clearSilencesAtOnce();
+    void rewindingRendersTheFramesAgainFromTheClipsLeft_data();
+    void rewindingRendersTheFramesAgainFromTheClipsLeft();
     void acceptsOnlyMono16BitPcmAt22050_data();
     void acceptsOnlyMono16BitPcmAt22050();
     void rejectedWaveLeavesTheClipAlone();
@@ -323,6 +325,61 @@ void TestClipMixer::clearSilencesAtOnce()
     Samples rest(30, -1);
     mixer.render(rest.data(), 30);
     QCOMPARE(rest, Samples(30, 0));
+}
+
+void TestClipMixer::rewindingRendersTheFramesAgainFromTheClipsLeft_data()
+{
+    // "a" at 2, "b" at 8; 14 frames rendered; then a change at frame 5, and
+    // the frames from 5 on rendered again.
+    QTest::addColumn<int>("change"); // 0: nothing, 1: drop from 5, 2: cut at 5, 3: drop from 9 (nothing there)
+    QTest::addColumn<int>("history");
+    QTest::addColumn<Samples>("expected"); // frames 5 .. 19
+
+    auto from5 = [](const Samples &all) { return Samples(all.begin() + 5, all.end()); };
+    Samples asBefore(20, 0);
+    place(asBefore, 1000, 2, 0, 6);
+    place(asBefore, 2000, 8, 0, 6);
+    QTest::newRow("unchanged clips give the same frames again") << 0 << 16 << from5(asBefore);
+    Samples aWhole(20, 0);
+    place(aWhole, 1000, 2, 0, 10);
+    QTest::newRow("with the clip after it dropped, the clip sounding plays to its end") << 1 << 16 << from5(aWhole);
+    QTest::newRow("cut off, silence") << 2 << 16 << Samples(15, 0);
+    QTest::newRow("dropping where nothing starts changes nothing") << 3 << 16 << from5(asBefore);
+    // Without history the counter cannot go back: frames 14 .. 28 are rendered.
+    Samples later(15, 0);
+    QTest::newRow("no history: no rewind") << 1 << 0 << later;
+}
+
+void TestClipMixer::rewindingRendersTheFramesAgainFromTheClipsLeft()
+{
+    QFETCH(int, change);
+    QFETCH(int, history);
+    QFETCH(Samples, expected);
+    ClipMixer mixer = fixtureMixer();
+    mixer.setHistory(history);
+    mixer.startAt(QStringLiteral("a"), 2, 100);
+    mixer.startAt(QStringLiteral("b"), 8, 200);
+    Samples first(14, -1);
+    mixer.render(first.data(), 7);
+    mixer.render(first.data() + 7, 7);
+    if (change == 1 && history == 0) {
+        QVERIFY(mixer.dropFrom(5).empty()); // both clips are over and forgotten
+    } else if (change == 1) {
+        const auto dropped = mixer.dropFrom(5);
+        QCOMPARE(int(dropped.size()), 1);
+        QCOMPARE(dropped[0].word, QStringLiteral("b"));
+        QCOMPARE(dropped[0].start, int64_t(8));
+        QCOMPARE(dropped[0].due, std::optional<int64_t>(200));
+    } else if (change == 2) {
+        mixer.dropFrom(5);
+        mixer.cutAt(5);
+    } else if (change == 3) {
+        QVERIFY(mixer.dropFrom(9).empty());
+    }
+    QCOMPARE(mixer.rewind(5), history > 0 ? int64_t(5) : int64_t(14));
+    Samples again(15, -1);
+    mixer.render(again.data(), 15);
+    QCOMPARE(again, expected);
 }
 
 void TestClipMixer::acceptsOnlyMono16BitPcmAt22050_data()

@@ -59,7 +59,8 @@ private slots:
     void followsTheEarliestReads_data();
     void followsTheEarliestReads();
     void neverPlacesAFrameBeforeTheWriteHead();
-    void followsAStreamHeldUpOnceTheWindowHasPassed();
+    void followsAStreamHeldUp_data();
+    void followsAStreamHeldUp();
     void startsOverAfterAReset();
     void roundsDownOnBothSidesOfTheLine_data();
     void roundsDownOnBothSidesOfTheLine();
@@ -132,20 +133,34 @@ void TestFrameClock::neverPlacesAFrameBeforeTheWriteHead()
     }
 }
 
-void TestFrameClock::followsAStreamHeldUpOnceTheWindowHasPassed()
+void TestFrameClock::followsAStreamHeldUp_data()
 {
-    // The server holds the stream up for 8 ms: every frame from then on is
-    // written 8 ms later. The clock goes on by the earlier line while those
-    // reads are in its window (frames land later than they need to, never
-    // earlier), and takes the new one once they have left it.
-    FrameClock clock(rate, window, settle);
+    QTest::addColumn<int64_t>("heldUp"); // every frame from 2 s on is written this much later
+    QTest::addColumn<int64_t>("oldUntil"); // the clock still goes by the old line then
+    QTest::addColumn<int64_t>("newBy");    // and by the new one from then on
+    // A hold-up the size of the reads' own scatter waits for the window; a
+    // larger one, which would put clips clearly late, is followed at once.
+    QTest::newRow("3 ms: once the window has passed") << 3 * ms << 2300 * ms << 2600 * ms;
+    QTest::newRow("8 ms: after a tenth of a second") << 8 * ms << 2050 * ms << 2150 * ms;
+    QTest::newRow("45 ms: after a tenth of a second") << 45 * ms << 2050 * ms << 2150 * ms;
+}
+
+void TestFrameClock::followsAStreamHeldUp()
+{
+    // The clock goes on by the earlier line while the hold-up may be the
+    // scatter of the reads (frames land later than they need to, never
+    // earlier), and takes the new one when it is not.
+    QFETCH(int64_t, heldUp);
+    QFETCH(int64_t, oldUntil);
+    QFETCH(int64_t, newBy);
+    FrameClock clock(rate, window, settle, 100 * ms, 5 * ms);
     const Stream before{0, 0};
-    const Stream after{8 * ms, 0};
+    const Stream after{heldUp, 0};
     before.feed(clock, 0, 2000 * ms, onTime);
-    after.feed(clock, 2000 * ms, 2300 * ms, onTime);
-    QCOMPARE(*clock.frameAt(2300 * ms), before.headAt(2300 * ms));
-    after.feed(clock, 2300 * ms, 3000 * ms, onTime);
-    QCOMPARE(*clock.frameAt(3000 * ms), after.headAt(3000 * ms));
+    after.feed(clock, 2000 * ms, oldUntil, onTime);
+    QCOMPARE(*clock.frameAt(oldUntil), before.headAt(oldUntil));
+    after.feed(clock, oldUntil, newBy, onTime);
+    QCOMPARE(*clock.frameAt(newBy), after.headAt(newBy));
 }
 
 void TestFrameClock::startsOverAfterAReset()

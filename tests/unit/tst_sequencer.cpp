@@ -322,6 +322,8 @@ private slots:
         const PresentationSequencer &sequencer = *run.sequencer;
         run.sequencer->activate();
         QCOMPARE(run.sound.calls, soundsUpTo(sequencer, sounds, 1));
+        // The output is woken at the activation, before the first clip, when the run has any sound.
+        QCOMPARE(run.sound.prepares, mode == Mode::Silent ? QList<qsizetype>{} : QList<qsizetype>{0});
         for (int k = 1; k <= numbers.size(); ++k) {
             run.time.advanceTo(sequencer.dueTime(k) - 1ns);
             QVERIFY2(run.sound.calls == soundsUpTo(sequencer, sounds, k), qPrintable(describe(run.sound.calls)));

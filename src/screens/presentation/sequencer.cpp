@@ -52,6 +52,9 @@ void PresentationSequencer::activate()
     m_stage = Stage::Running;
     m_origin = m_clock.now() + FirstDelay;
     m_originIndex = 1;
+    if (!m_silent)
+        m_sound.prepare(); // the output may have let its device go while idle
+
     m_timer->arm(dueTime(1));
     scheduleSound(1);
     prepare(1);

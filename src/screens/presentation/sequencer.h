@@ -41,7 +41,9 @@ QString spokenWord(const QString &question);
 /// clock, and a single deadline timer is re-armed to the next of them, so a
 /// tick that comes late does not push the ones after it. The sound of each
 /// question is asked for one tick ahead (the first one at the activation), for
-/// its due time; leaving the presentation cancels the sound still waiting.
+/// its due time; the sound output is told to get ready at the activation, a
+/// second before the first question; leaving the presentation cancels the
+/// sound still waiting.
 class PresentationSequencer {
 public:
     enum class Stage { Loaded, Running, Closed };

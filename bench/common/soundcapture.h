@@ -1,0 +1,364 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// What reached a sound server's sink, for the benchmarks that time sound from
+// outside the player: a recording of the sink's monitor through parec, its
+// time base on the steady clock, and the search for clips in it. See
+// bench/audio/main.cpp for how the time base is found.
+#pragma once
+
+#include <QString>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <csignal>
+#include <cstdint>
+#include <map>
+#include <spawn.h>
+#include <string>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+extern char **environ;
+
+namespace benchsound {
+
+/// The rate of the recording (and of the clips).
+constexpr int rate = 22050;
+
+inline int64_t steadyNs()
+{
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+// ---------------------------------------------------------------- recording
+
+/// Runs parec on a monitor source and keeps every frame, with the time base above.
+class Recorder
+{
+public:
+    bool start(const std::string &source)
+    {
+        int fds[2];
+        if (pipe(fds) != 0)
+            return false;
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_adddup2(&actions, fds[1], STDOUT_FILENO);
+        posix_spawn_file_actions_addclose(&actions, fds[0]);
+        const std::string device = "--device=" + source;
+        const char *argv[] = {"parec", device.c_str(), "--raw", "--format=s16le", "--rate=22050",
+                              "--channels=1", "--latency-msec=2", nullptr};
+        const int rc = posix_spawnp(&m_pid, "parec", &actions, nullptr, const_cast<char **>(argv), environ);
+        posix_spawn_file_actions_destroy(&actions);
+        close(fds[1]);
+        if (rc != 0) {
+            close(fds[0]);
+            return false;
+        }
+        m_fd = fds[0];
+        m_samples.reserve(size_t(rate) * 400);
+        m_thread = std::thread([this] { readLoop(); });
+        return true;
+    }
+
+    void stop()
+    {
+        if (m_pid > 0) {
+            kill(m_pid, SIGTERM);
+            m_thread.join();
+            waitpid(m_pid, nullptr, 0);
+            close(m_fd);
+            m_pid = 0;
+        }
+    }
+
+    /// Every frame recorded; complete once stop() has returned.
+    const std::vector<int16_t> &samples() const { return m_samples; }
+
+    /// When each read happened (steady ns) and how many frames had come by then.
+    const std::vector<std::pair<int64_t, int64_t>> &reads() const { return m_reads; }
+
+private:
+    void readLoop()
+    {
+        char buffer[4096];
+        int pendingByte = -1;
+        for (;;) {
+            const ssize_t n = read(m_fd, buffer, sizeof buffer);
+            if (n <= 0)
+                break;
+            const int64_t now = steadyNs();
+            ssize_t i = 0;
+            if (pendingByte >= 0) {
+                m_samples.push_back(int16_t(uint16_t(pendingByte) | uint16_t(uint8_t(buffer[0])) << 8));
+                pendingByte = -1;
+                i = 1;
+            }
+            for (; i + 1 < n; i += 2)
+                m_samples.push_back(int16_t(uint16_t(uint8_t(buffer[i])) | uint16_t(uint8_t(buffer[i + 1])) << 8));
+            if (i < n)
+                pendingByte = uint8_t(buffer[i]);
+            m_reads.emplace_back(now, int64_t(m_samples.size()));
+        }
+    }
+
+    pid_t m_pid = 0;
+    int m_fd = -1;
+    std::thread m_thread;
+    std::vector<int16_t> m_samples;
+    std::vector<std::pair<int64_t, int64_t>> m_reads; // steady time, frames received by then
+};
+
+/// The time base of the recording (see above), fitted piecewise: the sink's
+/// clock is not quite steady against ours (its rate shifts with the size of the
+/// blocks it renders), so each frame is placed by a line through the earliest
+/// reads of the half seconds within three seconds of it.
+class TimeBase
+{
+public:
+    explicit TimeBase(const std::vector<std::pair<int64_t, int64_t>> &reads)
+    {
+        size_t i = 0;
+        while (i < reads.size()) {
+            const int64_t bucket = reads[i].first / 500'000'000;
+            Point best{0, INFINITY};
+            for (; i < reads.size() && reads[i].first / 500'000'000 == bucket; ++i) {
+                const double lead = double(reads[i].first) - double(reads[i].second) * nominal;
+                if (lead < best.lead)
+                    best = {double(reads[i].second), lead};
+            }
+            m_points.push_back(best);
+        }
+        for (const auto &[t, k] : reads)
+            m_delays.push_back((double(t) - timeOf(double(k))) / 1e6);
+    }
+
+    /// Steady time (ns) at which frame `frame` was rendered.
+    double timeOf(double frame) const
+    {
+        const auto [start, period] = lineAround(frame);
+        return start + frame * period;
+    }
+
+    /// The frame rendered at steady time `t` (ns).
+    int64_t frameAt(int64_t t) const
+    {
+        double frame = m_points.empty() ? 0 : (double(t) - m_points.front().lead) / nominal;
+        for (int i = 0; i < 3; ++i) {
+            const auto [start, period] = lineAround(frame);
+            frame = (double(t) - start) / period;
+        }
+        return int64_t(std::floor(frame));
+    }
+
+    /// How fast the sink's clock ran against the steady clock over the whole recording, in ppm.
+    double driftPpm() const
+    {
+        if (m_points.size() < 2)
+            return 0;
+        const Point &a = m_points.front(), &b = m_points.back();
+        const double period = nominal + (b.lead - a.lead) / (b.frame - a.frame);
+        return (nominal / period - 1) * 1e6;
+    }
+
+    /// Delays of the reads behind the time base, in ms, as a check of it.
+    const std::vector<double> &readDelaysMs() const { return m_delays; }
+
+private:
+    static constexpr double nominal = 1e9 / rate;
+    struct Point
+    {
+        double frame;
+        double lead; // steady time minus frame x nominal period
+    };
+
+    /// Least-squares line through the points within three seconds of `frame`.
+    std::pair<double, double> lineAround(double frame) const
+    {
+        double n = 0, sx = 0, sy = 0, sxx = 0, sxy = 0;
+        for (const Point &p : m_points) {
+            if (std::abs(p.frame - frame) > 3.0 * rate)
+                continue;
+            ++n;
+            sx += p.frame;
+            sy += p.lead;
+            sxx += p.frame * p.frame;
+            sxy += p.frame * p.lead;
+        }
+        if (n == 0)
+            return {m_points.empty() ? 0 : m_points.front().lead, nominal};
+        const double denominator = n * sxx - sx * sx;
+        const double slope = n > 1 && denominator > 0 ? (n * sxy - sx * sy) / denominator : 0;
+        return {(sy - slope * sx) / n, nominal + slope};
+    }
+
+    std::vector<Point> m_points;
+    std::vector<double> m_delays;
+};
+
+// ---------------------------------------------------------------- analysis
+
+struct Clip
+{
+    std::vector<int16_t> samples;
+};
+
+struct Found
+{
+    bool found = false;
+    int64_t onset = 0; // recording frame
+    double score = 0;
+};
+
+inline double percentile(std::vector<double> v, double p)
+{
+    if (v.empty())
+        return NAN;
+    std::sort(v.begin(), v.end());
+    const double pos = p * double(v.size() - 1);
+    const size_t i = size_t(pos);
+    const double f = pos - double(i);
+    return i + 1 < v.size() ? v[i] * (1 - f) + v[i + 1] * f : v[i];
+}
+
+inline double mean(const std::vector<double> &v)
+{
+    double s = 0;
+    for (double x : v)
+        s += x;
+    return v.empty() ? NAN : s / double(v.size());
+}
+
+inline double stddev(const std::vector<double> &v)
+{
+    const double m = mean(v);
+    double s = 0;
+    for (double x : v)
+        s += (x - m) * (x - m);
+    return v.size() < 2 ? NAN : std::sqrt(s / double(v.size() - 1));
+}
+
+class Analysis
+{
+public:
+    Analysis(const std::vector<int16_t> &rec, const TimeBase &timeBase, std::map<QString, Clip> clips)
+        : m_rec(rec), m_time(timeBase), m_clips(std::move(clips))
+    {
+        m_energy.resize(m_rec.size() + 1, 0.0);
+        for (size_t i = 0; i < m_rec.size(); ++i)
+            m_energy[i + 1] = m_energy[i] + double(m_rec[i]) * m_rec[i];
+    }
+
+    double frameToTimeNs(int64_t frame) const { return m_time.timeOf(double(frame)); }
+    int64_t timeToFrame(int64_t t) const { return m_time.frameAt(t); }
+
+    /// Finds the onset of the shot's clip by normalised cross-correlation of its
+    /// first 100 ms with the recording, from 20 ms before the due time to 280 ms
+    /// after it (the next clip is due at 300 ms).
+    Found locate(const QString &word, int64_t due) const
+    {
+        const auto &clip = m_clips.at(word).samples;
+        const int64_t n = std::min<int64_t>(int64_t(clip.size()), rate / 10);
+        double clipNorm = 0;
+        for (int64_t i = 0; i < n; ++i)
+            clipNorm += double(clip[size_t(i)]) * clip[size_t(i)];
+        const int64_t expected = timeToFrame(due);
+        const int64_t from = std::max<int64_t>(0, expected - rate / 50);
+        const int64_t to = std::min<int64_t>(int64_t(m_rec.size()) - n, expected + rate * 28 / 100);
+        Found best;
+        for (int64_t lag = from; lag < to; ++lag) {
+            const double segNorm = m_energy[size_t(lag + n)] - m_energy[size_t(lag)];
+            if (segNorm <= 0)
+                continue;
+            double acc[4] = {0, 0, 0, 0};
+            const int16_t *r = m_rec.data() + lag;
+            const int16_t *c = clip.data();
+            int64_t i = 0;
+            for (; i + 4 <= n; i += 4)
+                for (int j = 0; j < 4; ++j)
+                    acc[j] += double(r[i + j]) * c[i + j];
+            for (; i < n; ++i)
+                acc[0] += double(r[i]) * c[i];
+            const double score = (acc[0] + acc[1] + acc[2] + acc[3]) / std::sqrt(clipNorm * segNorm);
+            if (score > best.score) {
+                best.score = score;
+                best.onset = lag;
+            }
+        }
+        best.found = best.score >= 0.8;
+        return best;
+    }
+
+    /// True when the recording holds the clip, at its gain, from `onset` for
+    /// `length` frames: every 10 ms window where the clip has sound is matched
+    /// to within -10 dB of residue.
+    bool holds(const QString &word, int64_t onset, int64_t offsetInClip, int64_t length, double gain) const
+    {
+        const auto &clip = m_clips.at(word).samples;
+        const int64_t window = rate / 100;
+        std::vector<std::pair<double, double>> windows; // clip energy, residue energy
+        double loudest = 0;
+        for (int64_t w = 0; w < length; w += window) {
+            double ce = 0, re = 0;
+            for (int64_t i = w; i < std::min(length, w + window); ++i) {
+                const int64_t at = onset + i;
+                const double c = clip[size_t(offsetInClip + i)];
+                const double r = at < int64_t(m_rec.size()) ? m_rec[size_t(at)] : 0.0;
+                ce += c * c;
+                re += (r - gain * c) * (r - gain * c);
+            }
+            windows.emplace_back(ce, re);
+            loudest = std::max(loudest, ce);
+        }
+        for (const auto &[ce, re] : windows)
+            if (ce > loudest * 1e-4 && re > 0.1 * gain * gain * ce)
+                return false;
+        return true;
+    }
+
+    /// Least-squares gain of the clip against the recording at `onset`.
+    double gainAt(const QString &word, int64_t onset, int64_t length) const
+    {
+        const auto &clip = m_clips.at(word).samples;
+        double rc = 0, cc = 0;
+        for (int64_t i = 0; i < length && onset + i < int64_t(m_rec.size()); ++i) {
+            rc += double(m_rec[size_t(onset + i)]) * clip[size_t(i)];
+            cc += double(clip[size_t(i)]) * clip[size_t(i)];
+        }
+        return cc > 0 ? rc / cc : 0;
+    }
+
+    /// True when, after `cut`, nothing of clip `word` (started at `onset`) is left:
+    /// the 50 ms after the cut hold only the next clip, to within -10 dB of what
+    /// the rest of the old clip would have added.
+    bool cutClean(const QString &oldWord, int64_t oldOnset, const QString &newWord, int64_t cut, double newGain) const
+    {
+        const auto &oldClip = m_clips.at(oldWord).samples;
+        const auto &newClip = m_clips.at(newWord).samples;
+        const int64_t span = std::min<int64_t>({rate / 20, int64_t(oldClip.size()) - (cut - oldOnset),
+                                                int64_t(newClip.size())});
+        double rest = 0, residue = 0;
+        for (int64_t i = 0; i < span; ++i) {
+            const double o = oldClip[size_t(cut - oldOnset + i)];
+            const double r = cut + i < int64_t(m_rec.size()) ? m_rec[size_t(cut + i)] : 0.0;
+            const double e = r - newGain * newClip[size_t(i)];
+            rest += o * o;
+            residue += e * e;
+        }
+        return rest < 1.0 || residue <= 0.1 * rest;
+    }
+
+    int64_t clipLength(const QString &word) const { return int64_t(m_clips.at(word).samples.size()); }
+
+private:
+    const std::vector<int16_t> &m_rec;
+    const TimeBase &m_time;
+    std::map<QString, Clip> m_clips;
+    std::vector<double> m_energy;
+};
+
+} // namespace benchsound

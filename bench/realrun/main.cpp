@@ -1,0 +1,373 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// What a user sees and hears in a real run: the release program, unchanged,
+// runs a "Flash Numbers" and a "Spoken Numbers" run of 100 questions at 0.3 s
+// on a virtual display, with its sound going to a recorded null sink, and this
+// program watches both from outside:
+// - frames: DAMAGE reports on the presentation window (../common/xdamage.h),
+//   taken when they reach this process, on the monotonic clock; the drawing of
+//   one tick is one frame (reports less than 5 ms apart belong together);
+// - sound: the sink's monitor, recorded and searched for each question's clip
+//   near its due time (../common/soundcapture.h);
+// - the ideal schedule: question k due at the moment the presentation window
+//   got the focus (its activation) + 1 s + (k - 1) x 0.3 s. That moment is
+//   seen from outside, on the X server: the program learns of it only when its
+//   event loop handles the focus event, which can be a quarter of a second
+//   later when it is busy drawing the new screen; every lateness then carries
+//   that lag alike (compare the sound's median with its designed 10 ms);
+// - the machine's floor: a bare thread of this process sleeping to absolute
+//   deadlines at the same pace during the run.
+// It drives the settings with xdotool as a user would. It prints figures and
+// asserts nothing. Run through bench/realrun/run, which provides the display
+// and the sound server.
+
+#include "core/clock.h"
+#include "core/placement.h"
+#include "core/precisetimer.h"
+#include "screens/main/mainwindow.h"
+#include "screens/main/settingspanel.h"
+#include "skin/fonts.h"
+#include "sound/clipmixer.h"
+#include "sound/sound.h"
+#include "sound/wavclip.h"
+
+#include "soundcapture.h"
+#include "xdamage.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QScreen>
+
+#include <poll.h>
+#include <time.h>
+
+#include <atomic>
+#include <cstdio>
+#include <optional>
+#include <string>
+#include <vector>
+
+using namespace benchsound;
+
+namespace {
+
+constexpr int64_t ms = 1'000'000;
+constexpr int64_t interval = 300 * ms;
+
+/// A sound output that plays nothing: the window laid out here only tells where the controls are.
+class NoSound final : public norvalis::Sound
+{
+public:
+    void play(const QString &) override {}
+    void playAt(const QString &, std::chrono::nanoseconds) override {}
+};
+
+struct Points
+{
+    QPoint type, duration, questions, start;
+};
+
+/// Where the settings controls of the program's main window are on a 1280 x 1024 screen.
+Points controlPoints()
+{
+    NoSound sound;
+    const norvalis::SteadyClock clock;
+    norvalis::PreciseTimerFactory timers(clock);
+    const QSize screen(1280, 1024);
+    QRect place = *norvalis::placement::mainWindowRect(screen);
+    place.moveTopLeft(norvalis::placement::centredPosition(place.size(), QRect(QPoint(0, 0), screen)));
+    norvalis::MainWindow window(place, sound, clock, timers);
+    auto at = [&](const char *name) {
+        auto *control = window.settingsPanel()->findChild<QWidget *>(QLatin1String(name));
+        return control ? place.topLeft() + control->mapTo(&window, control->rect().center()) : QPoint();
+    };
+    return {at("cmbType"), at("cmbDuration"), at("cmbAdet"), at("btnStart")};
+}
+
+void xdotool(const std::string &args)
+{
+    std::system(("xdotool " + args + " >/dev/null 2>&1").c_str());
+}
+
+void clickAt(QPoint p)
+{
+    xdotool("mousemove " + std::to_string(p.x()) + " " + std::to_string(p.y()) + " click 1");
+    usleep(150'000);
+}
+
+void keys(const std::string &names)
+{
+    xdotool("key --delay 40 " + names);
+    usleep(150'000);
+}
+
+/// A thread sleeping to absolute deadlines at the run's pace: how late the machine wakes a bare thread.
+class Floor
+{
+public:
+    void start(int64_t first, int count)
+    {
+        m_thread = std::thread([this, first, count] {
+            for (int k = 0; k < count; ++k) {
+                const int64_t due = first + k * interval;
+                const timespec t{time_t(due / 1'000'000'000), long(due % 1'000'000'000)};
+                clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &t, nullptr);
+                lateness.push_back(double(steadyNs() - due) / 1e6);
+            }
+        });
+    }
+    void join()
+    {
+        if (m_thread.joinable())
+            m_thread.join();
+    }
+    std::vector<double> lateness;
+
+private:
+    std::thread m_thread;
+};
+
+struct Watched
+{
+    std::optional<int64_t> activated;
+    std::vector<int64_t> frames; // first report of each burst
+    bool recall = false;         // the recall window appeared: the presentation is over
+};
+
+std::string nameOf(xcb_connection_t *c, xcb_window_t w)
+{
+    auto cookie = xcb_get_property(c, 0, w, XCB_ATOM_WM_NAME, XCB_ATOM_ANY, 0, 256);
+    xcb_get_property_reply_t *reply = xcb_get_property_reply(c, cookie, nullptr);
+    std::string name;
+    if (reply) {
+        name.assign(static_cast<const char *>(xcb_get_property_value(reply)),
+                    size_t(xcb_get_property_value_length(reply)));
+        free(reply);
+    }
+    return name;
+}
+
+/// Watches the display from START until the recall window appears (or `limit`).
+Watched watch(DamageDisplay &d, int64_t limit, Floor &floor, int questions)
+{
+    Watched w;
+    std::optional<xcb_window_t> presentation;
+    std::optional<int64_t> mapped;
+    std::vector<xcb_window_t> created;
+    while (steadyNs() < limit && !w.recall) {
+        pollfd fd{xcb_get_file_descriptor(d.c), POLLIN, 0};
+        poll(&fd, 1, 5);
+        while (xcb_generic_event_t *event = xcb_poll_for_event(d.c)) {
+            const int64_t now = steadyNs();
+            const uint8_t type = event->response_type & 0x7f;
+            if (type == XCB_CREATE_NOTIFY) {
+                const auto *e = reinterpret_cast<xcb_create_notify_event_t *>(event);
+                if (e->parent == d.root) {
+                    // Focus changes and drawing of every new top-level window, until it has a name.
+                    const uint32_t mask = XCB_EVENT_MASK_FOCUS_CHANGE;
+                    xcb_change_window_attributes(d.c, e->window, XCB_CW_EVENT_MASK, &mask);
+                    CreateRequest create;
+                    create.damage = xcb_generate_id(d.c);
+                    create.drawable = e->window;
+                    sendDamage(d.c, DamageCreate, create, false);
+                    created.push_back(e->window);
+                }
+            } else if (type == XCB_MAP_NOTIFY) {
+                const auto *e = reinterpret_cast<xcb_map_notify_event_t *>(event);
+                const std::string name = nameOf(d.c, e->window);
+                if (name == "frmFlashNumbers_Mem") {
+                    presentation = e->window;
+                    mapped = now;
+                }
+                else if (name == "frmFlashNumbers_Rec")
+                    w.recall = true;
+            } else if (type == XCB_FOCUS_IN) {
+                const auto *e = reinterpret_cast<xcb_focus_in_event_t *>(event);
+                if (!w.activated && nameOf(d.c, e->event) == "frmFlashNumbers_Mem") {
+                    w.activated = now;
+                    floor.start(now + 1000 * ms, questions);
+                }
+            } else if (type == d.damageEvent) {
+                const auto *e = reinterpret_cast<NotifyEvent *>(event);
+                if (presentation && e->drawable == *presentation && w.activated
+                    && now > *w.activated + 500 * ms && (w.frames.empty() || now - w.frames.back() > 5 * ms))
+                    w.frames.push_back(now);
+                SubtractRequest subtract;
+                subtract.damage = e->damage;
+                sendDamage(d.c, DamageSubtract, subtract, false);
+            }
+            free(event);
+        }
+        xcb_flush(d.c);
+        if (!w.activated && presentation) {
+            // The focus may have come before this process asked to hear of it.
+            xcb_get_input_focus_reply_t *focus = xcb_get_input_focus_reply(d.c, xcb_get_input_focus(d.c), nullptr);
+            if (focus && focus->focus == *presentation) {
+                w.activated = steadyNs();
+                floor.start(*w.activated + 1000 * ms, questions);
+                std::printf("  (activation seen by asking for the focus)\n");
+            }
+            free(focus);
+        }
+        if (!w.activated && mapped && steadyNs() > *mapped + 200 * ms) {
+            // The focus came before this process could ask to hear of it: the mapping stands in.
+            std::printf("  (activation taken at the mapping of the window)\n");
+            w.activated = *mapped;
+            floor.start(*mapped + 1000 * ms, questions);
+        }
+    }
+    return w;
+}
+
+struct Stats
+{
+    double median, p99, max, drift;
+};
+
+Stats stats(const std::vector<double> &v)
+{
+    if (v.empty())
+        return {NAN, NAN, NAN, NAN};
+    return {percentile(v, 0.5), percentile(v, 0.99), *std::max_element(v.begin(), v.end()), v.back() - percentile(v, 0.5)};
+}
+
+void printStats(const char *what, const std::vector<double> &v)
+{
+    const Stats s = stats(v);
+    std::printf("  %-24s n=%3zu  median %7.2f ms  p99 %7.2f  max %7.2f  drift %+6.2f  (p99 - median %.2f)\n", what,
+                v.size(), s.median, s.p99, s.max, s.drift, s.p99 - s.median);
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    // This process lays out a main window offscreen to learn where the
+    // controls are; the program itself runs on the display.
+    const QByteArray display = qgetenv("DISPLAY");
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    qunsetenv("QT_QPA_PLATFORM"); // not for the program
+    const QStringList args = app.arguments();
+    auto option = [&](const QString &name, const QString &fallback) {
+        const qsizetype i = args.indexOf(name);
+        return i >= 0 && i + 1 < args.size() ? args[i + 1] : fallback;
+    };
+    const std::string program = option("--program", PROGRAM_PATH).toStdString();
+    const std::string monitor = option("--monitor", "").toStdString();
+    const int questions = 100;
+    if (program.empty() || monitor.empty() || display.isEmpty()) {
+        std::fprintf(stderr, "usage: bench-realrun --program <norvalis-numbers> --monitor <sink>.monitor (with DISPLAY set)\n");
+        return 2;
+    }
+    norvalis::fonts::registerBundledFonts();
+    const Points points = controlPoints();
+
+    std::map<QString, Clip> clips;
+    for (const QString &word : norvalis::ClipMixer::clipWords()) {
+        QFile f(QStringLiteral(":/sounds/%1.wav").arg(word));
+        if (f.open(QIODevice::ReadOnly))
+            clips[word].samples = norvalis::decodeClipWav(f.readAll()).value_or(std::vector<int16_t>{});
+    }
+
+    auto d = openDisplay();
+    if (!d) {
+        std::fprintf(stderr, "bench-realrun: no display with the DAMAGE extension\n");
+        return 1;
+    }
+
+    for (const bool spoken : {false, true}) {
+        std::printf("== %s, %d questions at 0.3 s\n", spoken ? "Spoken Numbers" : "Flash Numbers", questions);
+        std::fflush(stdout);
+        Recorder recorder;
+        if (!recorder.start(monitor)) {
+            std::fprintf(stderr, "bench-realrun: cannot start parec\n");
+            return 1;
+        }
+        pid_t pid = 0;
+        char *argvProgram[] = {const_cast<char *>(program.c_str()), nullptr};
+        if (posix_spawn(&pid, program.c_str(), nullptr, nullptr, argvProgram, environ) != 0) {
+            std::fprintf(stderr, "bench-realrun: cannot start %s\n", program.c_str());
+            return 1;
+        }
+        usleep(2'500'000); // up and idle
+        clickAt(points.type);
+        keys(spoken ? "Home Down Return" : "Home Return");
+        clickAt(points.duration);
+        keys("Home Return");
+        clickAt(points.questions);
+        keys("Home Down Down Down Down Down Down Down Down Down Return");
+        // Let the clicks' own drawing pass before watching.
+        for (const int64_t settle = steadyNs() + 300 * ms; steadyNs() < settle;)
+            while (xcb_generic_event_t *event = xcb_poll_for_event(d->c))
+                free(event);
+        Floor floor;
+        xdotool("mousemove " + std::to_string(points.start.x()) + " " + std::to_string(points.start.y()) + " click 1");
+        const Watched w = watch(*d, steadyNs() + 60'000 * ms, floor, questions);
+        floor.join();
+        usleep(500'000);
+        kill(pid, SIGTERM);
+        waitpid(pid, nullptr, 0);
+        recorder.stop();
+        if (!w.activated) {
+            std::printf("  the presentation window never got the focus\n");
+            continue;
+        }
+        auto due = [&](int k) { return *w.activated + 1000 * ms + (k - 1) * interval; };
+
+        const TimeBase timeBase(recorder.reads());
+        const Analysis analysis(recorder.samples(), timeBase, clips);
+        std::vector<double> soundLate, beepMinusFrame, frameLate;
+        std::vector<std::optional<double>> onsets(size_t(questions) + 1);
+        int found = 0;
+        for (int k = 1; k <= questions; ++k) {
+            Found best;
+            if (spoken) {
+                for (int digit = 0; digit < 10; ++digit) {
+                    const Found f = analysis.locate(norvalis::ClipMixer::clipWords()[digit], due(k));
+                    if (f.score > best.score)
+                        best = f;
+                }
+            } else {
+                best = analysis.locate(QStringLiteral("beep"), due(k));
+            }
+            if (!best.found)
+                continue;
+            ++found;
+            const double at = analysis.frameToTimeNs(best.onset);
+            onsets[size_t(k)] = at;
+            soundLate.push_back((at - double(due(k))) / 1e6);
+        }
+        // The frame of question k: the first one in the interval around its
+        // beep (the beeps keep the program's own schedule to a fraction of a
+        // millisecond); where the beep was not found, the first one in the
+        // interval around the due time.
+        for (int k = 1; !spoken && k <= questions; ++k) {
+            const double centre = onsets[size_t(k)].value_or(double(due(k)));
+            const auto frame = std::find_if(w.frames.begin(), w.frames.end(), [&](int64_t t) {
+                return double(t) >= centre - interval / 2.0;
+            });
+            if (frame == w.frames.end() || double(*frame) >= centre + interval / 2.0)
+                continue;
+            frameLate.push_back(double(*frame - due(k)) / 1e6);
+            if (onsets[size_t(k)])
+                beepMinusFrame.push_back((*onsets[size_t(k)] - double(*frame)) / 1e6);
+        }
+        if (!spoken && int(frameLate.size()) != questions)
+            std::printf("  frames seen for %zu of %d questions\n", frameLate.size(), questions);
+        std::printf("  sounds found %d of %d\n", found, questions);
+        if (!spoken)
+            printStats("frame lateness", frameLate);
+        printStats("sound-onset lateness", soundLate);
+        if (!spoken) {
+            std::vector<double> absolute;
+            for (const double d : beepMinusFrame)
+                absolute.push_back(std::abs(d));
+            std::printf("  %-24s n=%3zu  median %+7.2f ms; |beep - frame| median %.2f, p99 %.2f\n", "beep - frame",
+                        beepMinusFrame.size(), percentile(beepMinusFrame, 0.5), percentile(absolute, 0.5),
+                        percentile(absolute, 0.99));
+        }
+        printStats("floor (bare thread)", floor.lateness);
+        std::fflush(stdout);
+    }
+    return 0;
+}

@@ -1,0 +1,188 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "sound/clipfeed.h"
+
+#include "sound/playbackstream.h"
+
+#include <algorithm>
+#include <limits>
+
+namespace norvalis {
+
+ClipFeed::ClipFeed(ClipMixer mixer, int rate, Timing timing)
+    : m_mixer(std::move(mixer)), m_rate(rate), m_timing(timing), m_clock(rate, clockWindow, clockSettle, clockRecent, clockShift)
+{
+    m_waiting.reserve(8);
+}
+
+void ClipFeed::attach(PlaybackStream *stream, int64_t now)
+{
+    // Nothing of the old stream is heard any more: its clips whose time is
+    // still to come wait for the new one.
+    waitAgain(m_mixer.dropFrom(std::numeric_limits<int64_t>::min()), now);
+    m_mixer.clear();
+    m_stream = stream;
+    m_base = m_mixer.position();
+    m_attached = now;
+    m_lastRequest = now;
+    m_heldUp = false;
+    if (stream) {
+        m_buffer = stream->bufferFrames();
+        m_latency = m_buffer * 1'000'000'000 / m_rate + m_timing.latencyBeyondBuffer;
+        m_mixer.setHistory(m_buffer + maxFeed);
+    }
+    forgetTiming();
+}
+
+void ClipFeed::play(const QString &word)
+{
+    if (m_stream)
+        m_mixer.startAt(word, m_mixer.position());
+}
+
+void ClipFeed::playAt(const QString &word, int64_t due, int64_t now)
+{
+    // Clips whose time passed while there was no stream to play them on are over.
+    std::erase_if(m_waiting, [&](const Waiting &w) { return w.due + m_timing.onsetDelay < now; });
+    if (m_stream && !m_heldUp && (isTimed() || m_topUp)) {
+        const int64_t frame = frameHeardAt(due + m_timing.onsetDelay, now);
+        if (frame < m_mixer.position()) {
+            m_mixer.startAt(word, frame, due); // asked too late: as soon as possible
+            return;
+        }
+    }
+    addWaiting(word, due);
+}
+
+void ClipFeed::addWaiting(const QString &word, int64_t due)
+{
+    const auto at = std::lower_bound(m_waiting.begin(), m_waiting.end(), due,
+                                     [](const Waiting &w, int64_t d) { return w.due < d; });
+    if (at != m_waiting.end() && at->due == due)
+        at->word = word;
+    else
+        m_waiting.insert(at, {word, due});
+}
+
+void ClipFeed::cancel(int64_t now)
+{
+    m_waiting.clear();
+    if (!m_stream) {
+        m_mixer.clear();
+        return;
+    }
+    // The server holds at most a buffer's worth; what is heard from a moment
+    // after now on has not started sounding.
+    const int64_t from = std::max(frameHeardAt(now + cancelMargin, now), m_mixer.position() - m_buffer);
+    takeBack(from, false);
+}
+
+ClipFeed::Status ClipFeed::feed(int64_t now)
+{
+    if (!m_stream)
+        return Status::Failed;
+    const int64_t free = m_stream->writableFrames();
+    if (free < 0)
+        return Status::Failed;
+    if (free == 0) {
+        const int64_t quiet = now - m_lastRequest;
+        if (!m_heldUp && quiet > std::max(m_latency, minHoldUp)) {
+            // The server has asked for nothing for as long as its buffer lasts:
+            // it has stopped playing. When it comes back it plays on from where
+            // it stopped, and then nothing of before may sound: the clip sounding
+            // is cut off there, and the clips after it wait to be placed anew, or
+            // are dropped if their time has passed by then.
+            m_heldUp = true;
+            waitAgain(takeBack(frameHeardAt(m_lastRequest, now), true), now);
+            forgetTiming();
+        }
+        return m_heldUp && quiet > stallLimit ? Status::Stalled : Status::Fed;
+    }
+    m_lastRequest = now;
+    m_heldUp = false;
+    const int64_t frames = std::min(free, maxFeed);
+    // Only a buffer that ran dry has the whole of it free.
+    const bool ranDry = free >= m_buffer && now - m_attached > startUp;
+    if (ranDry) {
+        forgetTiming();
+        ++m_underruns;
+    }
+    const int64_t at = m_mixer.position();
+    m_topUp = {now, at + frames};
+    handOver(at + frames, now);
+    m_mixer.render(m_samples.data(), frames);
+    if (!m_stream->write(at - m_base, m_samples.data(), frames))
+        return Status::Failed;
+    m_clock.addRead(now, m_mixer.position());
+    return ranDry ? Status::RanDry : Status::Fed;
+}
+
+void ClipFeed::handOver(int64_t horizon, int64_t now)
+{
+    const int64_t position = m_mixer.position();
+    const int64_t tolerance = lateTolerance / 1000 * m_rate / 1'000'000;
+    size_t taken = 0;
+    for (; taken < m_waiting.size(); ++taken) {
+        const Waiting &w = m_waiting[taken];
+        const int64_t frame = frameHeardAt(w.due + m_timing.onsetDelay, now);
+        if (frame >= horizon)
+            break;
+        if (frame >= position - tolerance)
+            m_mixer.startAt(w.word, frame, w.due);
+        // Otherwise its time passed while the stream was held up or replaced: dropped.
+    }
+    m_waiting.erase(m_waiting.begin(), m_waiting.begin() + ptrdiff_t(taken));
+}
+
+std::vector<ClipMixer::Dropped> ClipFeed::takeBack(int64_t frame, bool silence)
+{
+    const int64_t end = m_mixer.position();
+    frame = std::max(frame, m_base);
+    auto dropped = m_mixer.dropFrom(frame);
+    bool changed = std::any_of(dropped.begin(), dropped.end(),
+                               [end](const ClipMixer::Dropped &d) { return d.start < end; });
+    if (silence) {
+        m_mixer.cutAt(frame);
+        changed = changed || frame < end;
+    }
+    if (!changed || !m_stream)
+        return dropped;
+    for (int64_t at = m_mixer.rewind(frame); at < end;) {
+        const int64_t n = std::min(maxFeed, end - at);
+        m_mixer.render(m_samples.data(), n);
+        if (!m_stream->write(at - m_base, m_samples.data(), n))
+            break; // the next feed finds the stream failed
+        at += n;
+    }
+    return dropped;
+}
+
+void ClipFeed::waitAgain(const std::vector<ClipMixer::Dropped> &dropped, int64_t now)
+{
+    for (const ClipMixer::Dropped &d : dropped)
+        if (d.due && *d.due + m_timing.onsetDelay >= now)
+            addWaiting(d.word, *d.due);
+}
+
+bool ClipFeed::isIdle() const
+{
+    return m_waiting.empty() && m_mixer.soundingUntil() <= m_mixer.position();
+}
+
+int64_t ClipFeed::frameHeardAt(int64_t time, int64_t now) const
+{
+    if (const auto frame = m_clock.frameHeardAt(time, m_latency))
+        return *frame;
+    // Until the clock has learnt the stream, go by the last top-up, which left
+    // the write head a full buffer ahead; before the first one, the buffer is
+    // empty and the next frame written is the first heard, at once.
+    const auto [at, frames] = m_topUp.value_or(std::pair{now, m_mixer.position() + m_buffer});
+    return FrameClock::frameOnLine(FrameClock::offsetThrough(at, frames, m_rate), time - m_latency, m_rate);
+}
+
+void ClipFeed::forgetTiming()
+{
+    m_clock.reset();
+    m_topUp.reset();
+}
+
+} // namespace norvalis

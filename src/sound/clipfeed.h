@@ -1,0 +1,152 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include "sound/clipmixer.h"
+#include "sound/frameclock.h"
+
+#include <QString>
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <utility>
+#include <vector>
+
+namespace norvalis {
+
+class PlaybackStream;
+
+/// Keeps a playback stream fed from a ClipMixer and places every clip asked
+/// for at the frame that will be heard at its due time.
+///
+/// Times are steady-clock nanoseconds passed in by the caller, who also owns
+/// the stream and calls `feed` every few milliseconds; nothing here waits or
+/// knows about threads, so tests drive it with a fake stream and fake times.
+///
+/// A clip asked for ahead of time waits here with its due time and goes to the
+/// mixer only when the frames around its onset are about to be written, placed
+/// by the frame clock as it stands then. So when the server holds the stream
+/// up, or the stream is replaced, every clip still waiting is placed on the new
+/// timing, and a clip whose time has passed meanwhile is dropped: it is never
+/// played late.
+///
+/// What the server holds but has not played yet can be changed: a cancel, or a
+/// hold-up, takes the clips out of it that have not started sounding and
+/// writes those frames again (PlaybackStream::write before the write head).
+class ClipFeed
+{
+public:
+    struct Timing
+    {
+        /// How long after its due time a clip's onset is placed (ns).
+        int64_t onsetDelay = 10'000'000;
+        /// The output latency is the stream's buffer plus this (ns).
+        int64_t latencyBeyondBuffer = 0;
+    };
+
+    /// What a call of `feed` found.
+    enum class Status {
+        Fed,      ///< all well (the server may simply have asked for nothing)
+        RanDry,   ///< the stream had run dry: the sound paused before this write
+        Stalled,  ///< the server has asked for nothing for so long that it is taken for gone
+        Failed,   ///< the stream failed
+    };
+
+    ClipFeed(ClipMixer mixer, int rate, Timing timing);
+
+    /// A new stream to feed, opened at `now`, or nullptr for none. Whatever the
+    /// previous stream still held is not heard; clips asked for that had not
+    /// sounded yet wait for their time on the new one.
+    void attach(PlaybackStream *stream, int64_t now);
+
+    /// Plays the clip of `word` as soon as possible; nothing without a stream.
+    void play(const QString &word);
+    /// Plays the clip of `word` to be heard at `due` plus the onset delay (see
+    /// Sound::playAt). Asked too late for that, it starts as soon as it can.
+    void playAt(const QString &word, int64_t due, int64_t now);
+    /// Drops every clip that has not started sounding by `now`, also from what
+    /// the server holds; a clip already sounding plays on to its end.
+    void cancel(int64_t now);
+
+    /// Tops the stream's buffer up and keeps watch over the server.
+    Status feed(int64_t now);
+
+    /// True when the frame clock knows the stream, so that placing is exact.
+    bool isTimed() const { return m_clock.offset().has_value(); }
+    /// True when no clip waits and none sounds in what has been written.
+    bool isIdle() const;
+    /// Times the stream ran dry.
+    int underruns() const { return m_underruns; }
+
+    /// The frame (of the mixer) heard at `time`, as far as is known at `now`.
+    int64_t frameHeardAt(int64_t time, int64_t now) const;
+
+    /// Longest the server may ask for nothing before the feed reports it stalled (ns).
+    static constexpr int64_t stallLimit = 1'000'000'000;
+
+private:
+    struct Waiting
+    {
+        QString word;
+        int64_t due;
+    };
+
+    void addWaiting(const QString &word, int64_t due);
+    /// Hands the clips waiting whose onsets fall before `horizon` to the mixer.
+    void handOver(int64_t horizon, int64_t now);
+    /// Takes the clips starting at `frame` or later back out of the mixer (to
+    /// wait again when they have a due time); when `silence`, the output falls
+    /// silent there. Writes again what the server holds of the frames changed.
+    std::vector<ClipMixer::Dropped> takeBack(int64_t frame, bool silence);
+    /// Lets the clips among `dropped` whose time has not come by `now` wait again.
+    void waitAgain(const std::vector<ClipMixer::Dropped> &dropped, int64_t now);
+    void forgetTiming();
+
+    static constexpr int64_t maxFeed = 8192;
+    // A cancel spares the clips heard before this much after it: a rewrite
+    // takes about that long to reach the server.
+    static constexpr int64_t cancelMargin = 5'000'000;
+    // The server is taken to be held up when it has asked for nothing for as
+    // long as the buffer lasts, and at least this long.
+    static constexpr int64_t minHoldUp = 100'000'000;
+    // A clip handed over this little behind the write head still plays, that
+    // much late (the clock's line may move by a frame or two); further behind,
+    // its time has passed.
+    static constexpr int64_t lateTolerance = 5'000'000;
+    // How long after the stream opened it may take to fill up and start.
+    static constexpr int64_t startUp = 500'000'000;
+    // The frame clock forgets reads after half a second (enough to see many of
+    // the earliest ones, soon enough to follow the stream when the server held
+    // it up for a moment) and ignores the first quarter second of a stream, or
+    // of a stream that ran dry, while the server has yet to start playing what
+    // was written at once to fill the buffer.
+    static constexpr int64_t clockWindow = 500'000'000;
+    static constexpr int64_t clockSettle = 250'000'000;
+    // A server that has fallen behind by more than 5 ms (a hiccup; the reads
+    // scatter by less than that) is followed after a tenth of a second: the
+    // server asks for data every 20 ms or so, and a few requests are enough to
+    // see the new line.
+    static constexpr int64_t clockRecent = 100'000'000;
+    static constexpr int64_t clockShift = 5'000'000;
+
+    ClipMixer m_mixer;
+    int m_rate;
+    Timing m_timing;
+    FrameClock m_clock;
+    std::vector<Waiting> m_waiting; // by due time
+    PlaybackStream *m_stream = nullptr;
+    int64_t m_base = 0;       // the mixer frame written as frame 0 of the stream
+    int64_t m_buffer = 0;     // frames
+    int64_t m_latency = 0;    // ns from the write head reaching a frame to its being heard
+    int64_t m_attached = 0;
+    int64_t m_lastRequest = 0; // when the server last asked for frames
+    bool m_heldUp = false;
+    // The last top-up: when, and the mixer frame the write head reached. Until
+    // the clock has learnt the stream, placing goes by that, as the moment the
+    // buffer was full.
+    std::optional<std::pair<int64_t, int64_t>> m_topUp;
+    int m_underruns = 0;
+    std::array<int16_t, maxFeed> m_samples{};
+};
+
+} // namespace norvalis

@@ -1,0 +1,399 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The clip feed against a fake sound server: what is heard, and when, when a
+// run is cancelled, when the server holds the stream up or stops altogether,
+// and when the stream has just been opened.
+
+#include "sound/clipfeed.h"
+#include "sound/playbackstream.h"
+
+#include <QtTest>
+
+#include <memory>
+#include <random>
+
+using norvalis::ClipFeed;
+using norvalis::ClipMixer;
+
+namespace {
+
+constexpr int rate = 22050;
+constexpr int64_t ms = 1'000'000;
+constexpr int64_t streamBuffer = 2646; // 120 ms
+constexpr int64_t onsetDelay = 10 * ms;
+
+// Clips that say what is heard: clip c starts with the sample -(c + 1), the
+// onset mark, and goes on with (c + 1) x 100. Clip 10 is the beep (77 ms);
+// the digits last 0.5 s, longer than the 0.3 s between questions.
+const QStringList words{"zero", "one", "two", "three", "four", "five", "six", "seven", "eight", "nine", "beep"};
+
+ClipMixer fixtureMixer()
+{
+    ClipMixer mixer;
+    for (int c = 0; c < words.size(); ++c) {
+        std::vector<int16_t> samples(words[c] == "beep" ? 1698 : 11025, int16_t((c + 1) * 100));
+        samples[0] = int16_t(-(c + 1));
+        mixer.addClip(words[c], std::move(samples));
+    }
+    return mixer;
+}
+
+int64_t clipLength(const QString &word)
+{
+    return word == "beep" ? 1698 : 11025;
+}
+
+struct Heard
+{
+    int64_t time;
+    int16_t sample;
+};
+
+/// The loudspeaker: every sample the fake server played that was not silence, with its time.
+using Speaker = std::vector<Heard>;
+
+/// A sound server's playback stream: a device that plays the stream's frames
+/// at the rate, from a buffer the feed fills; it starts once the buffer is
+/// full and pauses when it runs dry until it is full again. While the server
+/// is held up the device stands still and the stream asks for nothing; after
+/// that it plays on from where it stopped. Records every write that went
+/// before the write head.
+class FakeStream final : public norvalis::PlaybackStream
+{
+public:
+    struct Rewrite
+    {
+        int64_t at;
+        int64_t frames;
+    };
+
+    FakeStream(Speaker &speaker, int64_t now) : m_speaker(speaker), m_lastRun(now) {}
+
+    int64_t bufferFrames() const override { return bufferFrames_; }
+    int64_t writableFrames() override { return m_held ? 0 : bufferFrames_ - (m_written - m_read); }
+    bool write(int64_t at, const int16_t *samples, int64_t frames) override
+    {
+        if (at < m_written)
+            rewrites.push_back({at, frames});
+        m_data.resize(size_t(std::max(m_written, at + frames)));
+        for (int64_t i = 0; i < frames; ++i)
+            if (at + i >= m_read)
+                m_data[size_t(at + i)] = samples[i];
+        m_written = at + frames;
+        return true;
+    }
+
+    /// Moves the server on to `now`; `held` tells whether it was held up meanwhile.
+    void runTo(int64_t now, bool held)
+    {
+        m_held = held;
+        if (held) {
+            m_lastRun = now;
+            return;
+        }
+        m_deviceNs += now - m_lastRun;
+        m_lastRun = now;
+        const int64_t target = m_deviceNs * rate / 1'000'000'000;
+        for (; m_deviceFrames < target; ++m_deviceFrames) {
+            if (!m_playing && m_written - m_read >= bufferFrames_)
+                m_playing = true;
+            if (m_playing && m_read == m_written)
+                m_playing = false; // ran dry
+            if (!m_playing)
+                continue;
+            const int16_t sample = m_data[size_t(m_read++)];
+            if (sample != 0)
+                m_speaker.push_back({now - (target - m_deviceFrames - 1) * 1'000'000'000 / rate, sample});
+        }
+    }
+
+    std::vector<Rewrite> rewrites;
+
+private:
+    static constexpr int64_t bufferFrames_ = streamBuffer;
+    Speaker &m_speaker;
+    std::vector<int16_t> m_data;
+    int64_t m_written = 0;
+    int64_t m_read = 0;
+    int64_t m_lastRun;
+    int64_t m_deviceNs = 0;
+    int64_t m_deviceFrames = 0;
+    bool m_playing = false;
+    bool m_held = false;
+};
+
+struct Onset
+{
+    int64_t time;
+    QString word;
+};
+
+std::vector<Onset> onsets(const Speaker &speaker, int64_t from = 0)
+{
+    std::vector<Onset> list;
+    for (const Heard &h : speaker)
+        if (h.sample < 0 && h.time >= from)
+            list.push_back({h.time, words[-h.sample - 1]});
+    return list;
+}
+
+/// Drives a feed and a fake server together on a fake clock, millisecond by
+/// millisecond; the feed is called every 4 ms, a few milliseconds late at
+/// random, as a real thread would be.
+class Bench
+{
+public:
+    Bench() : feed(fixtureMixer(), rate, {onsetDelay, 0}) {}
+
+    void open(int64_t now)
+    {
+        stream = std::make_unique<FakeStream>(speaker, now);
+        streams.push_back(stream.get());
+        feed.attach(stream.get(), now);
+    }
+
+    /// Runs to `until`; `held(t)` says whether the server is held up at t. A
+    /// stream the feed gives up on is replaced once the server is back.
+    template<typename Held, typename Each>
+    void runTo(int64_t until, Held held, Each each)
+    {
+        for (; now < until; now += ms) {
+            const bool h = held(now);
+            if (stream)
+                stream->runTo(now, h);
+            else if (!h)
+                open(now);
+            each(now);
+            if (stream && now >= nextFeed) {
+                if (feed.feed(now) == ClipFeed::Status::Stalled) {
+                    feed.attach(nullptr, now);
+                    retired.push_back(std::move(stream));
+                }
+                nextFeed = now + 4 * ms + int64_t(lateness(rng)) * ms;
+            }
+        }
+    }
+    void runTo(int64_t until)
+    {
+        runTo(until, [](int64_t) { return false; }, [](int64_t) {});
+    }
+
+    Speaker speaker;
+    ClipFeed feed;
+    std::unique_ptr<FakeStream> stream;
+    std::vector<std::unique_ptr<FakeStream>> retired;
+    std::vector<FakeStream *> streams;
+    int64_t now = 1000 * 1000 * ms;
+    int64_t nextFeed = 0;
+    std::minstd_rand rng{7};
+    std::uniform_int_distribution<int> lateness{0, 6};
+};
+
+/// A run as the presentation makes it: question k due at start + 1 s + (k - 1) x T,
+/// its clip asked for one interval ahead (the first at the start).
+struct Run
+{
+    int64_t start;
+    int64_t interval = 300 * ms;
+    int questions;
+    bool spoken;
+
+    int64_t due(int k) const { return start + 1000 * ms + (k - 1) * interval; }
+    int64_t askedAt(int k) const { return k == 1 ? start : due(k - 1); }
+    QString word(int k) const { return spoken ? words[(k * 7) % 10] : QStringLiteral("beep"); }
+
+    /// Asks for every clip whose time to be asked for is `now`.
+    void ask(ClipFeed &feed, int64_t now) const
+    {
+        for (int k = 1; k <= questions; ++k)
+            if (askedAt(k) == now)
+                feed.playAt(word(k), due(k), now);
+    }
+    /// The question whose onset `time` is, on the grid to within a millisecond; 0 for none.
+    int questionAt(int64_t time) const
+    {
+        for (int k = 1; k <= questions; ++k)
+            if (std::abs(time - (due(k) + onsetDelay)) <= ms)
+                return k;
+        return 0;
+    }
+};
+
+} // namespace
+
+class TestClipFeed : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void afterAHoldUpOnlyClipsStillAheadPlayOnTheGrid_data();
+    void afterAHoldUpOnlyClipsStillAheadPlayOnTheGrid();
+    void aServerThatStopsIsLeftForANewStream();
+    void cancelTakesBackWhatHasNotStartedSounding_data();
+    void cancelTakesBackWhatHasNotStartedSounding();
+    void aClipAskedForRightAfterOpeningIsOnTime_data();
+    void aClipAskedForRightAfterOpeningIsOnTime();
+    void idleOnlyWhenNothingWaitsOrSounds();
+};
+
+void TestClipFeed::afterAHoldUpOnlyClipsStillAheadPlayOnTheGrid_data()
+{
+    QTest::addColumn<bool>("spoken");
+    QTest::addColumn<int64_t>("stall");
+    // 0.3 s: the server plays on from where it stopped; 1 s and 10 s: the
+    // feed gives the stream up and a new one is opened when the server is back.
+    for (bool spoken : {false, true})
+        for (int64_t stall : {300 * ms, 1000 * ms, 10'000 * ms})
+            QTest::addRow("%s, stall of %lld ms", spoken ? "spoken" : "beeps", (long long)(stall / ms))
+                << spoken << stall;
+}
+
+void TestClipFeed::afterAHoldUpOnlyClipsStillAheadPlayOnTheGrid()
+{
+    QFETCH(bool, spoken);
+    QFETCH(int64_t, stall);
+    Bench bench;
+    const Run run{bench.now, 300 * ms, 60, spoken};
+    // The server stops 60 ms before question 10 is due: its clip is in the
+    // server's buffer by then, and question 9's digit still sounds.
+    const int64_t stallStart = run.due(10) - 60 * ms;
+    const int64_t stallEnd = stallStart + stall;
+    bench.open(bench.now);
+    bench.runTo(run.due(run.questions) + 1000 * ms,
+                [&](int64_t t) { return t >= stallStart && t < stallEnd; },
+                [&](int64_t t) { run.ask(bench.feed, t); });
+
+    QSet<int> heard;
+    for (const Onset &onset : onsets(bench.speaker)) {
+        const int k = run.questionAt(onset.time);
+        QVERIFY2(k != 0, qPrintable(QStringLiteral("an onset off the grid at %1 ms after the stall began")
+                                        .arg(double(onset.time - stallStart) / ms)));
+        QCOMPARE(onset.word, run.word(k));
+        QVERIFY2(!heard.contains(k), qPrintable(QStringLiteral("question %1 heard twice").arg(k)));
+        heard.insert(k);
+    }
+    for (int k = 1; k <= run.questions; ++k) {
+        const int64_t due = run.due(k);
+        if (due + onsetDelay < stallStart || due > stallEnd + 200 * ms)
+            QVERIFY2(heard.contains(k), qPrintable(QStringLiteral("question %1 not heard").arg(k)));
+        else if (due + onsetDelay < stallEnd)
+            QVERIFY2(!heard.contains(k), qPrintable(QStringLiteral("question %1, due in the stall, heard").arg(k)));
+    }
+    // Nothing of what sounded when the server stopped comes after it.
+    const auto after = onsets(bench.speaker, stallStart);
+    QVERIFY(!after.empty());
+    for (const Heard &h : bench.speaker)
+        QVERIFY2(h.time < stallStart || h.time >= after.front().time,
+                 qPrintable(QStringLiteral("sound at %1 ms after the stall began").arg(double(h.time - stallStart) / ms)));
+}
+
+void TestClipFeed::aServerThatStopsIsLeftForANewStream()
+{
+    // A held-up server is waited for a while, then given up for a new stream.
+    Bench bench;
+    const Run run{bench.now, 300 * ms, 10, false};
+    const int64_t stallStart = run.due(3);
+    bench.open(bench.now);
+    bench.runTo(stallStart + 900 * ms, [&](int64_t t) { return t >= stallStart; },
+                [&](int64_t t) { run.ask(bench.feed, t); });
+    QCOMPARE(bench.streams.size(), size_t(1));
+    QVERIFY(bench.stream);
+    bench.runTo(stallStart + 1100 * ms, [&](int64_t t) { return t >= stallStart; }, [](int64_t) {});
+    QVERIFY(!bench.stream);
+    bench.runTo(stallStart + 1200 * ms);
+    QCOMPARE(bench.streams.size(), size_t(2));
+}
+
+void TestClipFeed::cancelTakesBackWhatHasNotStartedSounding_data()
+{
+    QTest::addColumn<bool>("spoken");
+    QTest::addColumn<int64_t>("before"); // how long before question 5 is due the run is cancelled
+    QTest::addColumn<bool>("rewrite");   // whether its clip had been written to the server by then
+
+    for (bool spoken : {false, true}) {
+        const char *kind = spoken ? "spoken" : "beeps";
+        QTest::addRow("%s, next clip in the server's buffer, just written", kind) << spoken << 90 * ms << true;
+        QTest::addRow("%s, next clip in the server's buffer, about to sound", kind) << spoken << 20 * ms << true;
+        QTest::addRow("%s, next clip still waiting in the feed", kind) << spoken << 250 * ms << false;
+    }
+}
+
+void TestClipFeed::cancelTakesBackWhatHasNotStartedSounding()
+{
+    QFETCH(bool, spoken);
+    QFETCH(int64_t, before);
+    QFETCH(bool, rewrite);
+    Bench bench;
+    const Run run{bench.now, 300 * ms, 10, spoken};
+    const int64_t cancelAt = run.due(5) - before;
+    bench.open(bench.now);
+    bench.runTo(run.due(run.questions) + 1000 * ms, [](int64_t) { return false; }, [&](int64_t t) {
+        if (t < cancelAt)
+            run.ask(bench.feed, t);
+        else if (t == cancelAt)
+            bench.feed.cancel(t);
+    });
+
+    const auto heard = onsets(bench.speaker);
+    QCOMPARE(int(heard.size()), 4);
+    QCOMPARE(run.questionAt(heard.back().time), 4);
+    QCOMPARE(!bench.stream->rewrites.empty(), rewrite);
+    // The clip sounding at the cancel plays to its end, then silence.
+    int64_t lastClip = 0;
+    for (const Heard &h : bench.speaker)
+        lastClip += h.time >= heard.back().time;
+    const int64_t expected = spoken ? clipLength(run.word(4)) : clipLength("beep");
+    QCOMPARE(lastClip, expected);
+}
+
+void TestClipFeed::aClipAskedForRightAfterOpeningIsOnTime_data()
+{
+    QTest::addColumn<int64_t>("askedAfter"); // after the stream was opened
+    QTest::addColumn<int64_t>("ahead");      // how long before its due time
+
+    QTest::newRow("asked with the opening, a second ahead") << int64_t(0) << 1000 * ms;
+    QTest::newRow("asked 5 ms after the opening") << 5 * ms << 995 * ms;
+    QTest::newRow("asked while the clock still settles") << 200 * ms << 800 * ms;
+    QTest::newRow("asked once the clock is settled, one interval ahead") << 700 * ms << 300 * ms;
+}
+
+void TestClipFeed::aClipAskedForRightAfterOpeningIsOnTime()
+{
+    QFETCH(int64_t, askedAfter);
+    QFETCH(int64_t, ahead);
+    Bench bench;
+    const int64_t opened = bench.now;
+    const int64_t asked = opened + askedAfter;
+    const int64_t due = asked + ahead;
+    bench.runTo(opened, [](int64_t) { return false; }, [](int64_t) {});
+    bench.open(opened);
+    bench.runTo(due + 500 * ms, [](int64_t) { return false; }, [&](int64_t t) {
+        if (t == asked) {
+            bench.feed.playAt("beep", due, t);
+            bench.feed.playAt("two", due + 300 * ms, t);
+        }
+    });
+    const auto heard = onsets(bench.speaker);
+    QCOMPARE(int(heard.size()), 2);
+    QVERIFY2(std::abs(heard[0].time - (due + onsetDelay)) <= ms,
+             qPrintable(QString::number(double(heard[0].time - due - onsetDelay) / ms)));
+    QVERIFY2(std::abs(heard[1].time - (due + 300 * ms + onsetDelay)) <= ms,
+             qPrintable(QString::number(double(heard[1].time - due - 300 * ms - onsetDelay) / ms)));
+}
+
+void TestClipFeed::idleOnlyWhenNothingWaitsOrSounds()
+{
+    Bench bench;
+    bench.open(bench.now);
+    bench.runTo(bench.now + 100 * ms);
+    QVERIFY(bench.feed.isIdle());
+    const int64_t due = bench.now + 1000 * ms;
+    bench.feed.playAt("beep", due, bench.now);
+    QVERIFY(!bench.feed.isIdle()); // waiting
+    bench.runTo(due - 60 * ms);
+    QVERIFY(!bench.feed.isIdle()); // partly written
+    bench.runTo(due + 300 * ms);
+    QVERIFY(bench.feed.isIdle()); // over
+}
+
+QTEST_GUILESS_MAIN(TestClipFeed)
+#include "tst_clipfeed.moc"
