@@ -260,6 +260,22 @@ class TestRecallAndResults : public QObject {
     Places m_places;
     std::vector<Mask> m_scores;
 
+    /// The real program on a display of its own.
+    struct Session {
+        VirtualDisplay display{ScreenSize};
+        Program program{display};
+        QImage firstLook; ///< the settings panel as it first shows
+    };
+
+    /// Starts the session's display and program and waits for the settings panel.
+    bool open(Session &session)
+    {
+        if (!session.display.isRunning())
+            return false;
+        session.firstLook = waitForSettings(session.display, session.program);
+        return !session.firstLook.isNull();
+    }
+
     /// Waits for the settings panel to show; what the screen shows then.
     QImage waitForSettings(const VirtualDisplay &display, Program &program)
     {
@@ -387,11 +403,9 @@ private slots:
 
     void typedDigitsFillTheCellsInTurnAndFinishOpensTheResults()
     {
-        VirtualDisplay display(ScreenSize);
-        QVERIFY(display.isRunning());
-        Program program(display);
-        const QImage firstLook = waitForSettings(display, program);
-        QVERIFY2(!firstLook.isNull(), "the settings panel shows");
+        Session session;
+        QVERIFY2(open(session), "the program shows its settings panel");
+        auto &[display, program, firstLook] = session;
         QVERIFY2(!startRun(display, program, firstLook, 0).isNull(), "a run at 0.3 s starts");
         QVERIFY2(!waitForRecall(display, program, 20000).isEmpty(), "the recall screen opens and takes the keys");
 
@@ -431,11 +445,9 @@ private slots:
     // click on a button that opened there must act all the same.
     void aButtonThatOpensUnderTheRestingPointerTakesTheFirstClick()
     {
-        VirtualDisplay display(ScreenSize);
-        QVERIFY(display.isRunning());
-        Program program(display);
-        const QImage firstLook = waitForSettings(display, program);
-        QVERIFY2(!firstLook.isNull(), "the settings panel shows");
+        Session session;
+        QVERIFY2(open(session), "the program shows its settings panel");
+        auto &[display, program, firstLook] = session;
         QVERIFY2(!startRun(display, program, firstLook, 0).isNull(), "a run at 0.3 s starts");
         display.movePointer(m_places.recallFinish.center());
         QVERIFY2(!waitForRecall(display, program, 20000).isEmpty(), "the recall screen opens under the pointer");
@@ -448,11 +460,9 @@ private slots:
     // of the grid, which keeps Tab for itself.
     void aRunDrivenByTheKeyboardAlone()
     {
-        VirtualDisplay display(ScreenSize);
-        QVERIFY(display.isRunning());
-        Program program(display);
-        const QImage firstLook = waitForSettings(display, program);
-        QVERIFY2(!firstLook.isNull(), "the settings panel shows");
+        Session session;
+        QVERIFY2(open(session), "the program shows its settings panel");
+        auto &[display, program, firstLook] = session;
         const auto press = [&](const QString &key, int times = 1) {
             for (int i = 0; i < times; ++i)
                 display.key(key);
@@ -518,11 +528,9 @@ private slots:
     {
         QFETCH(QString, screen);
         QFETCH(bool, byGlyph);
-        VirtualDisplay display(ScreenSize);
-        QVERIFY(display.isRunning());
-        Program program(display);
-        const QImage firstLook = waitForSettings(display, program);
-        QVERIFY2(!firstLook.isNull(), "the settings panel shows");
+        Session session;
+        QVERIFY2(open(session), "the program shows its settings panel");
+        auto &[display, program, firstLook] = session;
         std::optional<QString> window = program.waitForWindow(Caption);
 
         if (screen == QLatin1String("presentation")) {
@@ -554,11 +562,9 @@ private slots:
 
     void recallLeftAloneEndsWhenItsTimeIsUp()
     {
-        VirtualDisplay display(ScreenSize);
-        QVERIFY(display.isRunning());
-        Program program(display);
-        const QImage firstLook = waitForSettings(display, program);
-        QVERIFY2(!firstLook.isNull(), "the settings panel shows");
+        Session session;
+        QVERIFY2(open(session), "the program shows its settings panel");
+        auto &[display, program, firstLook] = session;
         QVERIFY2(!startRun(display, program, firstLook, 0).isNull(), "a run at 0.3 s starts");
         QVERIFY2(program.waitForWindow(RecallTitle, 20000).has_value(), "the recall screen opens");
         QElapsedTimer sinceRecall;
@@ -591,11 +597,9 @@ private slots:
         const int twoSeconds = int(durationChoices().indexOf(QStringLiteral("2.0")));
         QVERIFY(twoSeconds > 0);
 
-        VirtualDisplay display(ScreenSize);
-        QVERIFY(display.isRunning());
-        Program program(display);
-        const QImage firstLook = waitForSettings(display, program);
-        QVERIFY2(!firstLook.isNull(), "the settings panel shows");
+        Session session;
+        QVERIFY2(open(session), "the program shows its settings panel");
+        auto &[display, program, firstLook] = session;
         const QImage beforeStart = startRun(display, program, firstLook, twoSeconds);
         QVERIFY2(!beforeStart.isNull(), "a run at 2.0 s starts");
         QVERIFY2(beforeStart.copy(m_places.duration) != firstLook.copy(m_places.duration),

@@ -179,7 +179,9 @@ bool VirtualDisplay::requestClose(const QString &windowId) const
     const bool sent = request.type != XCB_ATOM_NONE && request.data.data32[0] != XCB_ATOM_NONE;
     if (sent) {
         xcb_send_event(connection, 0, window, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char *>(&request));
-        xcb_flush(connection);
+        // A round trip before the connection closes: closed right after the
+        // flush, the server sometimes drops the request (about one in five).
+        std::free(xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr));
     }
     xcb_disconnect(connection);
     return sent;
