@@ -54,7 +54,7 @@ void Surface::setBackground(QColor colour)
 {
     // What the screen shows stays as it is until the next drawing or show().
     if (m_screen.isNull() && colour != m_background)
-        m_screen = makeImage(size(), m_image.devicePixelRatio(), m_background);
+        m_screen = blank();
     m_background = colour;
 }
 
@@ -86,7 +86,7 @@ void Surface::clear()
     if (image.isDetached())
         image.fill(m_background);
     else
-        image = makeImage(size(), image.devicePixelRatio(), m_background);
+        image = blank();
     changed();
 }
 
@@ -160,9 +160,14 @@ QSize Surface::textExtent(const QString &text, const QFont &font) const
     return {metrics.horizontalAdvance(text), fonts::windowsLineMetrics(font).height()};
 }
 
+QImage Surface::blank() const
+{
+    return makeImage(size(), m_image.devicePixelRatio(), m_background);
+}
+
 QImage Surface::screenImage() const
 {
-    return m_screen.isNull() ? makeImage(size(), m_image.devicePixelRatio(), m_background) : m_screen;
+    return m_screen.isNull() ? blank() : m_screen;
 }
 
 QImage &Surface::target()
@@ -170,7 +175,7 @@ QImage &Surface::target()
     if (m_persistent)
         return m_image;
     if (m_screen.isNull())
-        m_screen = makeImage(size(), m_image.devicePixelRatio(), m_background);
+        m_screen = blank();
     return m_screen;
 }
 

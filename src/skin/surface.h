@@ -72,6 +72,8 @@ public:
 
 private:
     QImage &target();
+    /// A picture of the surface's size showing only the background.
+    QImage blank() const;
     void changed();
 
     QWidget *m_widget;
