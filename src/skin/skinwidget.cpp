@@ -31,10 +31,20 @@ SkinWidget::SkinWidget(QColor background, QWidget *parent, Qt::WindowFlags flags
     setPalette(pal);
 }
 
+void SkinWidget::releaseWhenIdle(std::function<void()> compose, std::chrono::milliseconds idle)
+{
+    m_surface.setComposer(std::move(compose));
+    m_idle.setSingleShot(true);
+    m_idle.setInterval(idle);
+    m_idle.callOnTimeout(this, [this] { m_surface.release(); });
+}
+
 void SkinWidget::paintEvent(QPaintEvent *event)
 {
     QPainter painter(this);
     m_surface.paint(painter, event->rect());
+    if (m_idle.interval() > 0)
+        m_idle.start();
 }
 
 void SkinWidget::resizeEvent(QResizeEvent *event)

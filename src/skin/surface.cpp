@@ -52,6 +52,8 @@ Surface::Surface(QWidget *widget, QColor background)
 
 void Surface::setBackground(QColor colour)
 {
+    // Composed with the background it was shown with, should it be needed again.
+    restore();
     // What the screen shows stays as it is until the next drawing or show().
     if (m_screen.isNull() && colour != m_background)
         m_screen = blank();
@@ -61,10 +63,16 @@ void Surface::setBackground(QColor colour)
 void Surface::resize(QSize size)
 {
     const qreal ratio = m_widget ? m_widget->devicePixelRatioF() : 1.0;
-    if (size == this->size() && !m_image.isNull() && ratio == m_image.devicePixelRatio())
+    size = size.expandedTo(QSize(1, 1));
+    if (size == m_size && ratio == m_ratio && (m_released || !m_image.isNull()))
+        return;
+    m_size = size;
+    m_ratio = ratio;
+    // Released images are composed at the new size when they are next needed.
+    if (m_released)
         return;
     const auto grow = [&](const QImage &old) {
-        QImage image = makeImage(size.expandedTo(QSize(1, 1)), ratio, m_background);
+        QImage image = blank();
         if (!old.isNull()) {
             QPainter painter(&image);
             painter.drawImage(QPoint(0, 0), old);
@@ -92,9 +100,10 @@ void Surface::clear()
 
 void Surface::show()
 {
+    restore();
     // Shared, not copied: drawing into either image afterwards detaches it first.
     m_screen = m_image;
-    if (m_widget)
+    if (m_widget && !m_restoring)
         m_widget->update();
 }
 
@@ -156,22 +165,57 @@ void Surface::drawText(const QRect &rect, const QString &text, const QFont &font
 
 QSize Surface::textExtent(const QString &text, const QFont &font) const
 {
-    const QFontMetrics metrics(font, &m_image);
+    // Measured as on the images (96 dots per inch), which need not exist for it.
+    static const QImage metricsDevice = makeImage(QSize(1, 1), 1, Qt::white);
+    const QFontMetrics metrics(font, &metricsDevice);
     return {metrics.horizontalAdvance(text), fonts::windowsLineMetrics(font).height()};
 }
 
 QImage Surface::blank() const
 {
-    return makeImage(size(), m_image.devicePixelRatio(), m_background);
+    return makeImage(m_size, m_ratio, m_background);
 }
 
 QImage Surface::screenImage() const
 {
+    restore();
     return m_screen.isNull() ? blank() : m_screen;
+}
+
+const QImage &Surface::persistentImage() const
+{
+    restore();
+    return m_image;
+}
+
+bool Surface::release()
+{
+    if (!m_compose || m_released || m_persistent || m_screen.isNull() || m_screen.constBits() != m_image.constBits())
+        return false;
+    m_image = QImage();
+    m_screen = QImage();
+    m_released = true;
+    return true;
+}
+
+void Surface::restore() const
+{
+    if (!m_released)
+        return;
+    m_released = false;
+    m_image = blank();
+    m_screen = QImage();
+    // The screen already shows what is composed: no repaint is asked for.
+    const bool persistent = m_persistent;
+    m_restoring = true;
+    m_compose();
+    m_restoring = false;
+    m_persistent = persistent;
 }
 
 QImage &Surface::target()
 {
+    restore();
     if (m_persistent)
         return m_image;
     if (m_screen.isNull())
@@ -181,6 +225,7 @@ QImage &Surface::target()
 
 void Surface::paint(QPainter &painter, const QRect &exposed) const
 {
+    restore();
     if (m_screen.isNull()) {
         painter.fillRect(exposed, m_background);
         return;
@@ -191,7 +236,7 @@ void Surface::paint(QPainter &painter, const QRect &exposed) const
 
 void Surface::changed()
 {
-    if (!m_persistent && m_widget)
+    if (!m_persistent && m_widget && !m_restoring)
         m_widget->update();
 }
 

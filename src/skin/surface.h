@@ -9,6 +9,8 @@
 #include <QSize>
 #include <QString>
 
+#include <functional>
+
 class QPainter;
 class QWidget;
 
@@ -37,6 +39,12 @@ enum class TextAlign {
 /// the screen image and is replaced by the persistent image at the next show().
 /// Unlike a plain window system surface, a transient drawing is not lost when
 /// the window is merely covered and uncovered: the screen image survives.
+///
+/// A surface whose owner can draw its whole persistent picture again (a
+/// composer) may let go of its images while the screen shows that picture
+/// unchanged; the window system keeps what is on the screen, and the images
+/// are composed again the next time they are needed: to paint, to draw on,
+/// or to be read.
 class Surface {
 public:
     Surface(QWidget *widget, QColor background);
@@ -63,14 +71,25 @@ public:
 
     /// Follows a change of the widget's size; new areas show the background.
     void resize(QSize size);
-    QSize size() const { return m_image.size() / m_image.devicePixelRatio(); }
+    QSize size() const { return m_size; }
 
     /// What the widget shows; paint events draw this.
     QImage screenImage() const;
-    const QImage &persistentImage() const { return m_image; }
+    const QImage &persistentImage() const;
     void paint(QPainter &painter, const QRect &exposed) const;
 
+    /// `compose` draws the whole persistent picture again and shows it, from
+    /// the owner's state, without touching any widget.
+    void setComposer(std::function<void()> compose) { m_compose = std::move(compose); }
+    /// Drops both images if the screen shows the persistent picture with
+    /// nothing drawn over it and a composer can make it again. Returns
+    /// whether it did.
+    bool release();
+    bool isReleased() const { return m_released; }
+
 private:
+    /// Composes the images again if they were released.
+    void restore() const;
     QImage &target();
     /// A picture of the surface's size showing only the background.
     QImage blank() const;
@@ -78,9 +97,16 @@ private:
 
     QWidget *m_widget;
     QColor m_background;
-    bool m_persistent = false;
-    QImage m_image;
-    QImage m_screen; ///< null while the screen shows only the background
+    mutable bool m_persistent = false; // kept across a composing on demand
+    QSize m_size;
+    qreal m_ratio = 1;
+    // Composed again on demand, also from const readers: what the surface
+    // shows does not change by being released and restored.
+    mutable QImage m_image;
+    mutable QImage m_screen; ///< null while the screen shows only the background
+    mutable bool m_released = false;
+    mutable bool m_restoring = false;
+    std::function<void()> m_compose;
 };
 
 } // namespace norvalis

@@ -37,7 +37,47 @@ private slots:
     void persistentDrawingShowsAtShow();
     void transientDrawingLeavesThePersistentImage();
     void resizeKeepsBothPictures();
+    void releaseOnlyWhatCanBeComposedAgain_data();
+    void releaseOnlyWhatCanBeComposedAgain();
+    void releasedImagesComeBackOnDemand_data();
+    void releasedImagesComeBackOnDemand();
 };
+
+namespace {
+
+/// A surface whose composer draws an ink patch at (5, 5) and counts its calls;
+/// composed and shown once.
+struct Composed
+{
+    Surface surface{nullptr, Background};
+    int composed = 0;
+
+    Composed()
+    {
+        surface.resize(QSize(40, 30));
+        surface.setComposer([this] { compose(); });
+        compose();
+        composed = 0;
+    }
+    void compose()
+    {
+        ++composed;
+        surface.setPersistent(true);
+        surface.clear();
+        surface.copy(patch(Ink), QRect(0, 0, 4, 4), QPoint(5, 5));
+        surface.show();
+        surface.setPersistent(false);
+    }
+    QImage painted() const
+    {
+        QImage shown(surface.size(), QImage::Format_ARGB32_Premultiplied);
+        QPainter painter(&shown);
+        surface.paint(painter, shown.rect());
+        return shown;
+    }
+};
+
+} // namespace
 
 void TestSurface::aNewSurfaceShowsItsBackground()
 {
@@ -113,6 +153,100 @@ void TestSurface::resizeKeepsBothPictures()
     QCOMPARE(at(surface.persistentImage(), QPoint(11, 11)), Background);
     QCOMPARE(at(surface.screenImage(), QPoint(45, 35)), Background);
     QCOMPARE(at(surface.persistentImage(), QPoint(3, 3)), Ink);
+}
+
+void TestSurface::releaseOnlyWhatCanBeComposedAgain_data()
+{
+    QTest::addColumn<QString>("before");
+    QTest::addColumn<bool>("released");
+    QTest::newRow("shown as composed") << "" << true;
+    QTest::newRow("a transient drawing over it") << "transient" << false;
+    QTest::newRow("persistent drawing not yet shown") << "persistent" << false;
+    QTest::newRow("while drawing persistently") << "persistent mode" << false;
+    QTest::newRow("no composer") << "no composer" << false;
+    QTest::newRow("transient drawing wiped by show") << "transient, show" << true;
+}
+
+void TestSurface::releaseOnlyWhatCanBeComposedAgain()
+{
+    QFETCH(QString, before);
+    QFETCH(bool, released);
+    Composed f;
+    const QImage expected = f.painted();
+    if (before.startsWith(QLatin1String("transient")))
+        f.surface.copy(patch(Qt::red), QRect(0, 0, 4, 4), QPoint(20, 20));
+    if (before.startsWith(QLatin1String("persistent"))) {
+        f.surface.setPersistent(true);
+        f.surface.copy(patch(Qt::red), QRect(0, 0, 4, 4), QPoint(20, 20));
+        f.surface.setPersistent(before.endsWith(QLatin1String("mode")));
+    }
+    if (before.endsWith(QLatin1String("show")))
+        f.surface.show();
+    if (before == QLatin1String("no composer"))
+        f.surface.setComposer(nullptr);
+    const QImage shownBefore = f.painted();
+
+    QCOMPARE(f.surface.release(), released);
+    QCOMPARE(f.surface.isReleased(), released);
+    // Released or not, the screen shows the same, and a release costs no
+    // composing until the images are needed.
+    QCOMPARE(f.composed, 0);
+    QCOMPARE(f.painted(), shownBefore);
+    QCOMPARE(f.composed, released ? 1 : 0);
+    QVERIFY(!f.surface.isReleased());
+    if (released)
+        QCOMPARE(shownBefore, expected);
+}
+
+void TestSurface::releasedImagesComeBackOnDemand_data()
+{
+    QTest::addColumn<QString>("use");
+    QTest::newRow("transient drawing") << "transient";
+    QTest::newRow("persistent drawing") << "persistent";
+    QTest::newRow("reading the persistent image") << "read";
+    QTest::newRow("show") << "show";
+    QTest::newRow("resize") << "resize";
+    QTest::newRow("new background") << "background";
+}
+
+void TestSurface::releasedImagesComeBackOnDemand()
+{
+    QFETCH(QString, use);
+    Composed f;
+    QVERIFY(f.surface.release());
+
+    if (use == QLatin1String("transient")) {
+        f.surface.copy(patch(Qt::red), QRect(0, 0, 4, 4), QPoint(20, 20));
+        QCOMPARE(at(f.surface.screenImage(), QPoint(6, 6)), Ink);
+        QCOMPARE(at(f.surface.screenImage(), QPoint(21, 21)), QColor(Qt::red));
+        QCOMPARE(at(f.surface.persistentImage(), QPoint(21, 21)), Background);
+    } else if (use == QLatin1String("persistent")) {
+        // Drawn over the composed picture, still in persistent mode once composed.
+        f.surface.setPersistent(true);
+        f.surface.copy(patch(Qt::red), QRect(0, 0, 4, 4), QPoint(20, 20));
+        QVERIFY(f.surface.isPersistent());
+        QCOMPARE(at(f.surface.persistentImage(), QPoint(6, 6)), Ink);
+        QCOMPARE(at(f.surface.persistentImage(), QPoint(21, 21)), QColor(Qt::red));
+        QCOMPARE(at(f.surface.screenImage(), QPoint(21, 21)), Background);
+    } else if (use == QLatin1String("read")) {
+        QCOMPARE(at(f.surface.persistentImage(), QPoint(6, 6)), Ink);
+    } else if (use == QLatin1String("show")) {
+        f.surface.show();
+        QCOMPARE(at(f.surface.screenImage(), QPoint(6, 6)), Ink);
+    } else if (use == QLatin1String("resize")) {
+        // Composed at the new size, and only once it is needed.
+        f.surface.resize(QSize(60, 50));
+        QCOMPARE(f.composed, 0);
+        QCOMPARE(f.surface.size(), QSize(60, 50));
+        QCOMPARE(f.painted().size(), QSize(60, 50));
+        QCOMPARE(at(f.surface.screenImage(), QPoint(6, 6)), Ink);
+    } else if (use == QLatin1String("background")) {
+        // The picture that was shown comes back, on the background it had.
+        f.surface.setBackground(Qt::yellow);
+        QCOMPARE(at(f.surface.screenImage(), QPoint(30, 20)), Background);
+    }
+    QCOMPARE(f.composed, 1);
+    QVERIFY(!f.surface.isReleased());
 }
 
 QTEST_MAIN(TestSurface)

@@ -110,6 +110,31 @@ private slots:
         QCOMPARE(window.surface().screenImage(), before);
     }
 
+    void aReleasedPictureComesBackTheSame_data()
+    {
+        QTest::addColumn<bool>("running");
+        QTest::newRow("idle") << false;
+        QTest::newRow("running") << true;
+    }
+    void aReleasedPictureComesBackTheSame()
+    {
+        QFETCH(bool, running);
+        testing::FakeServices services;
+        MainWindow window(QRect(0, 0, 1280, 800), services.sound, services.time, services.time);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        if (running)
+            window.start();
+        QCoreApplication::processEvents();
+        const QImage before = rgb(window.grab().toImage());
+        const QImage picture = window.surface().screenImage();
+
+        QVERIFY(window.surface().release());
+        QCOMPARE(rgb(window.grab().toImage()), before);
+        QVERIFY(!window.surface().isReleased());
+        QCOMPARE(window.surface().screenImage(), picture);
+    }
+
     void phaseScreenChromeAndTitle()
     {
         testing::FakeServices services;

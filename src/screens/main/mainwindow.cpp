@@ -55,6 +55,12 @@ MainWindow::MainWindow(const QRect &geometry, Sound &sound, const MonotonicClock
     m_address->setCursor(Qt::PointingHandCursor);
     m_address->setObjectName(QStringLiteral("lbKucukURL"));
 
+    // Between runs the window stays up for hours, drawn once: the window
+    // system keeps that picture, so the window's own copy is let go after a
+    // second without painting and composed again (a few milliseconds) when a
+    // repaint needs it.
+    releaseWhenIdle([this] { composeBackground(); }, std::chrono::seconds(1));
+
     m_strip->paintNormalLooks();
     connect(m_strip, &ControlStrip::backdropSwitchClicked, this, &MainWindow::toggleBackdrop);
     connect(m_strip, &ControlStrip::minimiseClicked, this, &MainWindow::stripMinimise);
@@ -176,6 +182,14 @@ QFont MainWindow::titleFont() const
 
 void MainWindow::temelYarismaEkraniCiz()
 {
+    m_panel->setVisible(!m_state.runActive);
+    m_address->raise();
+    m_address->move(m_strip->x() - m_address->width() - 20, 3);
+    composeBackground();
+}
+
+void MainWindow::composeBackground()
+{
     Surface &s = surface();
     const QSize size = this->size();
     const bool running = m_state.runActive;
@@ -191,16 +205,10 @@ void MainWindow::temelYarismaEkraniCiz()
                    TextAlign::CentredTop);
         s.drawText(rectFromEdges(0, 35, size.width(), size.height()), text, title, QColor(192, 0, 0),
                    TextAlign::CentredTop);
-    }
-    m_panel->setVisible(!running);
-
-    m_address->raise();
-    m_address->move(m_strip->x() - m_address->width() - 20, 3);
-
-    // The panel's frame goes into the persistent picture before it is shown,
-    // so that showing it does not copy the whole window once more.
-    if (!running)
+        // The panel's frame goes into the persistent picture before it is
+        // shown, so that showing it does not copy the whole window once more.
         drawControlFrame(s, m_atlas.image(), m_panel->geometry());
+    }
     s.show();
     s.setPersistent(false);
 }

@@ -71,6 +71,8 @@ private:
     void placePhaseScreen(QWidget *screen) const;
     void watchScreen(QScreen *screen);
     void placeSettingsPanel();
+    /// Draws the window's persistent picture from the run state and shows it; touches no widget.
+    void composeBackground();
     void handBackFocus();
     void unloadAllForms();
     void stripMinimise();
