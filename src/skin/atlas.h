@@ -2,6 +2,9 @@
 #pragma once
 
 #include <QImage>
+#include <QRect>
+
+#include <vector>
 
 namespace norvalis {
 
@@ -9,16 +12,25 @@ namespace norvalis {
 class Atlas {
 public:
     /// The atlas for a screen of the given device pixel ratio: at 1 the
-    /// embedded picture, shown from where it lies in the program (null if it
-    /// is missing); else the same art drawn at that ratio by the atlas's painter.
+    /// embedded regions (atlas::stored), shown from where they lie in the
+    /// program; else the whole art drawn at that ratio by the atlas's painter.
     explicit Atlas(qreal ratio = 1);
-    /// The picture, with its device pixel ratio set; regions are given in atlas pixels.
-    const QImage &image() const { return m_image; }
-    int width() const { return qRound(m_image.width() / m_image.devicePixelRatio()); }
-    int height() const { return qRound(m_image.height() / m_image.devicePixelRatio()); }
+
+    /// Where to copy a region of the atlas from: a picture, with its device
+    /// pixel ratio set, and the region's place in it in logical pixels.
+    struct Piece {
+        QImage image;
+        QRect from;
+    };
+    /// The piece for `region` (atlas pixels); a null image if the atlas does
+    /// not hold it.
+    Piece piece(const QRect &region) const;
+    /// A copy of `region` on its own, at the atlas's device pixel ratio.
+    QImage copy(const QRect &region) const;
 
 private:
-    QImage m_image;
+    QImage m_image; ///< the whole atlas, drawn at a ratio other than 1
+    std::vector<Piece> m_stored; ///< the embedded regions: each one's pixels and its place in the atlas
 };
 
 } // namespace norvalis

@@ -64,4 +64,14 @@ inline constexpr QRect frameCornerBottomLeft{544, 359, 10, 10};
 inline constexpr QRect frameEdgeBottom{562, 365, 4, 4};
 inline constexpr QRect frameCornerBottomRight{650, 359, 10, 10};
 
+/// The regions kept when the program embeds the atlas, each stored on its own
+/// so that only the pieces in use are read: every piece named above lies
+/// inside one of them. The rest of the picture is never copied from.
+inline constexpr QRect stored[] = {
+    edgeLeft, edgeRight, edgeBottom, cornerBottomLeft, cornerBottomRight,
+    edgeTopPlain, cornerTopLeftPlain, cornerTopRightPlain, productLogo,
+    tabBarTile, logoTab, tabBarEnd, logoTabShort,
+    controlGlyphs, buttonFaces, frameTemplate,
+};
+
 } // namespace norvalis::atlas

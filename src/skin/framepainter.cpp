@@ -6,7 +6,7 @@
 
 namespace norvalis {
 
-void drawControlFrame(Surface &screen, const QImage &atlas, const QRect &control)
+void drawControlFrame(Surface &screen, const Atlas &atlas, const QRect &control)
 {
     screen.setPersistent(true);
     paintPlan(screen, atlas, controlFramePlan(control));

@@ -3,15 +3,14 @@
 
 #include <QRect>
 
-class QImage;
-
 namespace norvalis {
 
+class Atlas;
 class Surface;
 
 /// Draws the thin sunken frame around a control into its screen's persistent
 /// image and shows it. `control` is the control's rectangle in the screen's
 /// pixels. Persistence is off afterwards, whatever it was before.
-void drawControlFrame(Surface &screen, const QImage &atlas, const QRect &control);
+void drawControlFrame(Surface &screen, const Atlas &atlas, const QRect &control);
 
 } // namespace norvalis

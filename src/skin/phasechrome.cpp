@@ -13,7 +13,7 @@ QString phaseTitle(bool spoken)
     return spoken ? QStringLiteral("Spoken Numbers") : QStringLiteral("Flash Numbers");
 }
 
-void paintPhaseChrome(Surface &screen, const QImage &atlas, const QString &title)
+void paintPhaseChrome(Surface &screen, const Atlas &atlas, const QString &title)
 {
     const QSize size = screen.size();
     screen.setPersistent(true);

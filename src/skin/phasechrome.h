@@ -3,10 +3,9 @@
 
 #include <QString>
 
-class QImage;
-
 namespace norvalis {
 
+class Atlas;
 class Surface;
 
 /// The title a phase screen shows for its run type.
@@ -17,6 +16,6 @@ QString phaseTitle(bool spoken);
 /// the bottom corners, and the navy title with its white shadow. Leaves
 /// persistence on, so that the screen's own painter can add to the image
 /// before it shows it.
-void paintPhaseChrome(Surface &screen, const QImage &atlas, const QString &title);
+void paintPhaseChrome(Surface &screen, const Atlas &atlas, const QString &title);
 
 } // namespace norvalis

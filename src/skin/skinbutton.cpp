@@ -33,7 +33,7 @@ bool isSpace(const QKeyEvent *event)
 }
 } // namespace
 
-SkinButton::SkinButton(const QImage &atlas, const QString &caption, QWidget *parent)
+SkinButton::SkinButton(const Atlas &atlas, const QString &caption, QWidget *parent)
     : QAbstractButton(parent)
     , m_atlas(atlas)
     , m_surface(this, ButtonBackground)

@@ -7,9 +7,10 @@
 #include <QPointer>
 #include <QWindow>
 
-class QImage;
 
 namespace norvalis {
+
+class Atlas;
 
 /// The push button of the phase screens, drawn from the atlas: a rounded face
 /// in its normal, hover or pressed look, tiled to the button's width, and a
@@ -25,7 +26,7 @@ namespace norvalis {
 class SkinButton : public QAbstractButton {
     Q_OBJECT
 public:
-    SkinButton(const QImage &atlas, const QString &caption, QWidget *parent);
+    SkinButton(const Atlas &atlas, const QString &caption, QWidget *parent);
     ~SkinButton() override;
 
     QString caption() const { return text(); }
@@ -63,7 +64,7 @@ private:
     void paintNormalPersistently();
     void clickByPointer();
 
-    const QImage &m_atlas;
+    const Atlas &m_atlas;
     Surface m_surface;
     QFont m_font;
     QPointer<QWindow> m_watchedWindow;

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "skin/tiling.h"
 
+#include "skin/atlas.h"
 #include "skin/surface.h"
 
 namespace norvalis {
@@ -66,10 +67,12 @@ CopyPlan phaseChromePlan(QSize size)
     return plan;
 }
 
-void paintPlan(Surface &surface, const QImage &atlas, const CopyPlan &plan)
+void paintPlan(Surface &surface, const Atlas &atlas, const CopyPlan &plan)
 {
-    for (const Copy &copy : plan)
-        surface.copy(atlas, copy.from, copy.to);
+    for (const Copy &copy : plan) {
+        const Atlas::Piece piece = atlas.piece(copy.from);
+        surface.copy(piece.image, piece.from, copy.to);
+    }
 }
 
 } // namespace norvalis

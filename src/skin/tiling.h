@@ -9,10 +9,9 @@
 
 #include <vector>
 
-class QImage;
-
 namespace norvalis {
 
+class Atlas;
 class Surface;
 
 /// One same-size copy out of the atlas: the piece and where it goes.
@@ -45,6 +44,6 @@ void bottomAndSideEdges(CopyPlan &plan, QSize size);
 CopyPlan phaseChromePlan(QSize size);
 
 /// Carries out a plan on a surface.
-void paintPlan(Surface &surface, const QImage &atlas, const CopyPlan &plan);
+void paintPlan(Surface &surface, const Atlas &atlas, const CopyPlan &plan);
 
 } // namespace norvalis

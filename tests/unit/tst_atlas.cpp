@@ -2,6 +2,8 @@
 #include "skin/atlas.h"
 #include "skin/atlasregions.h"
 #include "skin/colours.h"
+#include "skin/tiling.h"
+#include "screens/main/mainlook.h"
 
 #include <QFile>
 #include <QImage>
@@ -114,12 +116,40 @@ private slots:
         QVERIFY(!m_atlas.hasAlphaChannel());
     }
 
-    void programShowsTheAtlasPixelForPixel()
+    void programHoldsEveryPieceItCopies_data()
     {
+        using namespace atlas;
+        QTest::addColumn<CopyPlan>("plan");
+        QTest::newRow("main window, idle") << mainWindowPlan({1280, 800}, false, 45);
+        QTest::newRow("main window, running") << mainWindowPlan({1280, 800}, true, 45);
+        QTest::newRow("phase screen") << phaseChromePlan({1280, 775});
+        QTest::newRow("control frame") << controlFramePlan({100, 100, 300, 200});
+        CopyPlan faces, glyphs;
+        for (const FaceRow row : {FaceRow::Normal, FaceRow::Hover, FaceRow::Pressed}) {
+            const CopyPlan face = buttonFacePlan(180, row);
+            faces.insert(faces.end(), face.begin(), face.end());
+        }
+        for (const Glyph g : {Glyph::UpDown, Glyph::Minimise, Glyph::Restore, Glyph::Maximise, Glyph::Close, Glyph::Greyed})
+            for (const GlyphLook look : {GlyphLook::Normal, GlyphLook::Hover, GlyphLook::Pressed})
+                glyphs.push_back({glyph(g, look), {0, 0}});
+        QTest::newRow("button faces") << faces;
+        QTest::newRow("window-control glyphs") << glyphs;
+    }
+    void programHoldsEveryPieceItCopies()
+    {
+        // The program embeds only the regions it copies from; each piece it
+        // copies must be among them, pixel for pixel as in the picture.
+        QFETCH(CopyPlan, plan);
         const Atlas atlas;
-        QCOMPARE(atlas.image().size(), m_atlas.size());
-        QCOMPARE(atlas.image().format(), QImage::Format_RGB32);
-        QVERIFY(atlas.image() == m_atlas.convertToFormat(QImage::Format_RGB32));
+        const QImage picture = m_atlas.convertToFormat(QImage::Format_RGB32);
+        for (const Copy &copy : plan) {
+            const Atlas::Piece piece = atlas.piece(copy.from);
+            QVERIFY2(!piece.image.isNull(), qPrintable(QStringLiteral("(%1, %2) %3 x %4 is not embedded")
+                                                          .arg(copy.from.x()).arg(copy.from.y())
+                                                          .arg(copy.from.width()).arg(copy.from.height())));
+            QCOMPARE(piece.image.format(), QImage::Format_RGB32);
+            QCOMPARE(atlas.copy(copy.from), picture.copy(copy.from));
+        }
     }
 
     void areasHaveTheirLook_data()

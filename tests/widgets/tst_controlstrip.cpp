@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "atlaspicture.h"
 #include "mouse.h"
 
 #include "screens/main/controlstrip.h"
@@ -18,7 +19,7 @@ class TestControlStrip : public QObject {
     struct Fixture {
         Atlas atlas;
         QWidget window;
-        ControlStrip *strip = new ControlStrip(atlas.image(), &window);
+        ControlStrip *strip = new ControlStrip(atlas, &window);
         Fixture()
         {
             window.resize(200, 60);
@@ -138,7 +139,7 @@ private slots:
     void clickOnAGlyphWithoutAMoveOfItsOwn()
     {
         Fixture f;
-        auto *button = new SkinButton(f.atlas.image(), QStringLiteral("Finish"), &f.window);
+        auto *button = new SkinButton(f.atlas, QStringLiteral("Finish"), &f.window);
         button->setGeometry(0, 20, 80, 40);
         button->show();
         QSignalSpy closed(f.strip, &ControlStrip::closeClicked);
@@ -157,7 +158,7 @@ private slots:
         Fixture f;
         f.move(20);
         const QImage shown = f.strip->grab().toImage().convertToFormat(QImage::Format_RGB32);
-        const QImage atlas = f.atlas.image().convertToFormat(QImage::Format_RGB32);
+        const QImage atlas = testing::atlasPicture();
         QCOMPARE(shown.copy(0, 0, 17, 15), atlas.copy(89, 179, 17, 15));
         QCOMPARE(shown.copy(17, 0, 17, 15), atlas.copy(106, 194, 17, 15)); // hovered
         QCOMPARE(shown.copy(34, 0, 17, 15), atlas.copy(174, 179, 17, 15));

@@ -56,13 +56,13 @@ private slots:
         MainWindow window(QRect(0, 112, 1280, 800), services.sound, services.time, services.time);
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
-        QCOMPARE(window.atlas().image().devicePixelRatio(), 2.0);
+        QCOMPARE(window.atlas().copy(atlas::productLogo).devicePixelRatio(), 2.0);
         const QImage shown = window.surface().screenImage();
         QCOMPARE(shown.devicePixelRatio(), 2.0);
         const QImage expected = piece(m_fine, region);
         QCOMPARE(piece(shown, QRect(at, region.size())), expected);
         // Not the committed 1x picture made twice as big.
-        const QImage doubled = rgb(Atlas().image().copy(region)).scaled(region.size() * 2);
+        const QImage doubled = rgb(Atlas().copy(region)).scaled(region.size() * 2);
         QVERIFY(expected != doubled);
     }
 
@@ -70,7 +70,7 @@ private slots:
     {
         Atlas atlas(2);
         QWidget screen;
-        auto *button = new SkinButton(atlas.image(), QStringLiteral("Finish"), &screen);
+        auto *button = new SkinButton(atlas, QStringLiteral("Finish"), &screen);
         screen.resize(400, 200);
         button->setGeometry(QRect(100, 50, 140, 50));
         screen.show();

@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "atlaspicture.h"
 #include "fakeservices.h"
 #include "mouse.h"
 
@@ -51,7 +52,7 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         if (running)
             window.start();
-        const QImage atlas = rgb(window.atlas().image());
+        const QImage atlas = testing::atlasPicture();
         const QImage shown = rgb(window.surface().screenImage());
         const int w = size.width(), h = size.height();
 
@@ -146,7 +147,7 @@ private slots:
         QVERIFY(screen);
         QVERIFY(QTest::qWaitForWindowExposed(screen));
         const QImage shown = rgb(screen->surface().screenImage());
-        const QImage atlas = rgb(window.atlas().image());
+        const QImage atlas = testing::atlasPicture();
         QCOMPARE(shown.size(), QSize(1280, 775));
         QVERIFY2(pieceAt(shown, atlas, atlas::logoTabShort, {0, 0}), "emblem piece");
         QVERIFY2(pieceAt(shown, atlas, atlas::tabBarEndShort, {1250, 0}), "tab end");

@@ -177,7 +177,7 @@ private slots:
         QFETCH(QPoint, at);
         Fixture f(Mode::Flash);
         const QImage shot = f.screen->grab().toImage().convertToFormat(QImage::Format_RGB32);
-        const QImage expected = f.atlas.image().copy(piece).convertToFormat(QImage::Format_RGB32);
+        const QImage expected = f.atlas.copy(piece);
         QCOMPARE(shot.copy(QRect(at, piece.size())), expected);
     }
 
@@ -196,7 +196,7 @@ private slots:
         Fixture f(mode);
         Surface reference(nullptr, f.screen->surface().background());
         reference.resize(f.screen->size());
-        paintPhaseChrome(reference, f.atlas.image(), title);
+        paintPhaseChrome(reference, f.atlas, title);
         const QRect titleArea(200, 0, 400, 25);
         QCOMPARE(f.screen->grab().toImage().convertToFormat(QImage::Format_RGB32).copy(titleArea),
                  reference.persistentImage().convertToFormat(QImage::Format_RGB32).copy(titleArea));

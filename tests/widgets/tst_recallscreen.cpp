@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "atlaspicture.h"
 #include "faketime.h"
 #include "gridtyping.h"
 #include "mouse.h"
@@ -278,7 +279,7 @@ private slots:
         QCOMPARE(f.child("picTime")->geometry(), QRect(559, -5, 162, 81));
 
         const QImage shown = f.screen->surface().persistentImage().convertToFormat(QImage::Format_RGB32);
-        const QImage atlas = f.atlas.image().convertToFormat(QImage::Format_RGB32);
+        const QImage atlas = testing::atlasPicture();
         QCOMPARE(shown.copy(QRect(grid.topLeft() - QPoint(4, 4), atlas::frameCornerTopLeft.size())),
                  atlas.copy(atlas::frameCornerTopLeft));
         // Drawing the whole frame again changes nothing: every piece is there already.

@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "atlaspicture.h"
 #include "mouse.h"
 
 #include "skin/atlas.h"
@@ -21,7 +22,7 @@ class TestSkinButton : public QObject {
         QWidget screen;
         SkinButton *button;
         explicit Fixture(const QString &caption = QStringLiteral("Finish"), QSize size = {140, 50})
-            : button(new SkinButton(atlas.image(), caption, &screen))
+            : button(new SkinButton(atlas, caption, &screen))
         {
             screen.resize(400, 200);
             button->setGeometry(QRect(QPoint(100, 50), size));
@@ -121,7 +122,7 @@ private slots:
         // The normal face on screen is the atlas's caps and strips where the caption is not.
         Fixture f(QStringLiteral("Finish"), {width, 50});
         const QImage shown = f.button->grab().toImage().convertToFormat(QImage::Format_RGB32);
-        const QImage atlas = f.atlas.image().convertToFormat(QImage::Format_RGB32);
+        const QImage atlas = testing::atlasPicture();
         QCOMPARE(shown.copy(0, 0, 20, 50), atlas.copy(68, 593, 20, 50));
         QCOMPARE(shown.copy(width - 20, 0, 20, 50), atlas.copy(228, 593, 20, 50));
         QCOMPARE(shown.copy(20, 0, 10, 50), atlas.copy(90, 593, 10, 50));

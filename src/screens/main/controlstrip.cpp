@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "screens/main/controlstrip.h"
 
+#include "skin/tiling.h"
+
 #include <QAbstractButton>
 #include <QFocusEvent>
 #include <QMouseEvent>
@@ -68,7 +70,7 @@ int controlSlotAt(int x)
     return 0;
 }
 
-ControlStrip::ControlStrip(const QImage &atlas, QWidget *parent)
+ControlStrip::ControlStrip(const Atlas &atlas, QWidget *parent)
     : SkinWidget(Qt::white, parent)
     , m_atlas(atlas)
 {
@@ -100,7 +102,7 @@ void ControlStrip::drawSlot(int slot, GlyphLook look)
     // The greyed slot has only its normal look.
     if (SlotGlyphs[slot - 1] == Glyph::Greyed)
         look = GlyphLook::Normal;
-    surface().copy(m_atlas, atlas::glyph(SlotGlyphs[slot - 1], look), QPoint((slot - 1) * SlotWidth, 0));
+    paintPlan(surface(), m_atlas, {{atlas::glyph(SlotGlyphs[slot - 1], look), QPoint((slot - 1) * SlotWidth, 0)}});
     m_shown[slot - 1] = look;
 }
 

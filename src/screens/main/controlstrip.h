@@ -4,9 +4,10 @@
 #include "skin/atlasregions.h"
 #include "skin/skinwidget.h"
 
-class QImage;
 
 namespace norvalis {
+
+class Atlas;
 
 /// The slot of the window-control strip under an x position (1 to 4), or 0.
 /// Only x counts; the inert third slot gives 0 like the space outside.
@@ -20,7 +21,7 @@ class ControlStrip : public SkinWidget {
 public:
     static constexpr QSize Size{68, 15};
 
-    ControlStrip(const QImage &atlas, QWidget *parent);
+    ControlStrip(const Atlas &atlas, QWidget *parent);
 
     /// The slot under the mouse, 0 for none.
     int hoveredControl() const { return m_hovered; }
@@ -47,7 +48,7 @@ private:
     void drawSlot(int slot, atlas::GlyphLook look);
     bool holdsGrab() const;
 
-    const QImage &m_atlas;
+    const Atlas &m_atlas;
     int m_hovered = 0;
     std::array<atlas::GlyphLook, 4> m_shown{};
 };

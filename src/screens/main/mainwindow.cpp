@@ -39,7 +39,7 @@ MainWindow::MainWindow(const QRect &geometry, Sound &sound, const MonotonicClock
     , m_clock(clock)
     , m_timers(timers)
     , m_panel(new SettingsPanel(m_state, this))
-    , m_strip(new ControlStrip(m_atlas.image(), this))
+    , m_strip(new ControlStrip(m_atlas, this))
     , m_address(new QLabel(QLatin1String(MakerAddress), this))
 {
     setObjectName(QStringLiteral("frmMain"));
@@ -199,7 +199,7 @@ void MainWindow::composeBackground()
 
     s.setPersistent(true);
     s.clear();
-    paintPlan(s, m_atlas.image(), mainWindowPlan(size, running, titleHeight));
+    paintPlan(s, m_atlas, mainWindowPlan(size, running, titleHeight));
     if (!running) {
         s.drawText(rectFromEdges(4, 37, size.width(), size.height()), text, title, colours::Shadow,
                    TextAlign::CentredTop);
@@ -207,7 +207,7 @@ void MainWindow::composeBackground()
                    TextAlign::CentredTop);
         // The panel's frame goes into the persistent picture before it is
         // shown, so that showing it does not copy the whole window once more.
-        drawControlFrame(s, m_atlas.image(), m_panel->geometry());
+        drawControlFrame(s, m_atlas, m_panel->geometry());
     }
     s.show();
     s.setPersistent(false);

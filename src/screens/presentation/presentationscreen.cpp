@@ -21,8 +21,8 @@ PresentationScreen::PresentationScreen(const ScreenContext &context, QWidget *ow
     : PhaseScreen(owner)
     , m_context(context)
     , m_panel(new QuestionPanel(context.state.isSpoken, this))
-    , m_back(new SkinButton(context.atlas.image(), QStringLiteral("Back"), this))
-    , m_finish(new SkinButton(context.atlas.image(), QStringLiteral("Finish"), this))
+    , m_back(new SkinButton(context.atlas, QStringLiteral("Back"), this))
+    , m_finish(new SkinButton(context.atlas, QStringLiteral("Finish"), this))
 {
     setObjectName(QStringLiteral("frmFlashNumbers_Mem"));
     setPhaseName(QStringLiteral("Presentation"));
@@ -61,14 +61,14 @@ void PresentationScreen::back()
 void PresentationScreen::drawScreen()
 {
     Surface &s = surface();
-    paintPhaseChrome(s, m_context.atlas.image(), phaseTitle(m_context.state.isSpoken));
+    paintPhaseChrome(s, m_context.atlas, phaseTitle(m_context.state.isSpoken));
     const PresentationLayout layout = presentationLayout(size());
     m_panel->setGeometry(layout.panel);
     m_back->setGeometry(layout.back);
     m_finish->setGeometry(layout.finish);
     s.show();
     s.setPersistent(false);
-    drawControlFrame(s, m_context.atlas.image(), layout.panel);
+    drawControlFrame(s, m_context.atlas, layout.panel);
 }
 
 void PresentationScreen::closeEvent(QCloseEvent *event)

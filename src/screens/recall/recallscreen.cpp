@@ -25,7 +25,7 @@ RecallScreen::RecallScreen(const ScreenContext &context, QWidget *owner)
     , m_questions(questionstore::questionsElement(context.state.questionDoc))
     , m_grid(new AnswerGrid(context.state.digitRule.maxQuestions, context.state.digitCount, this))
     , m_clockBox(new ClockBox(this))
-    , m_finish(new SkinButton(context.atlas.image(), QStringLiteral("Finish"), this))
+    , m_finish(new SkinButton(context.atlas, QStringLiteral("Finish"), this))
 {
     setObjectName(QStringLiteral("frmFlashNumbers_Rec"));
     setPhaseName(QStringLiteral("Recall"));
@@ -52,14 +52,14 @@ void RecallScreen::activated()
 void RecallScreen::drawScreen()
 {
     Surface &s = surface();
-    paintPhaseChrome(s, m_context.atlas.image(), phaseTitle(m_context.state.isSpoken));
+    paintPhaseChrome(s, m_context.atlas, phaseTitle(m_context.state.isSpoken));
     const RecallLayout layout = recallLayout(size(), m_grid->contentSize());
     m_grid->setGeometry(layout.grid);
     m_finish->setGeometry(layout.finish);
     m_clockBox->setGeometry(layout.clock);
     s.show();
     s.setPersistent(false);
-    drawControlFrame(s, m_context.atlas.image(), m_grid->geometry());
+    drawControlFrame(s, m_context.atlas, m_grid->geometry());
 }
 
 void RecallScreen::completeRecall()

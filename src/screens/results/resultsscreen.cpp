@@ -32,7 +32,7 @@ ResultsScreen::ResultsScreen(const ScreenContext &context, QWidget *owner)
     , m_context(context)
     , m_scoreGrid(displayGrid(QStringLiteral("gScore"), this))
     , m_explanation(displayGrid(QStringLiteral("gAciklama"), this))
-    , m_finish(new SkinButton(context.atlas.image(), QStringLiteral("Finish"), this))
+    , m_finish(new SkinButton(context.atlas, QStringLiteral("Finish"), this))
 {
     setObjectName(QStringLiteral("frmFlashNumbers_Fin"));
     setPhaseName(QStringLiteral("Results"));
@@ -52,7 +52,7 @@ ResultsScreen::ResultsScreen(const ScreenContext &context, QWidget *owner)
 void ResultsScreen::drawScreen()
 {
     Surface &s = surface();
-    paintPhaseChrome(s, m_context.atlas.image(), phaseTitle(m_context.state.isSpoken));
+    paintPhaseChrome(s, m_context.atlas, phaseTitle(m_context.state.isSpoken));
     const ResultsLayout layout = resultsLayout(size(), m_results->contentSize());
     m_results->setGeometry(layout.grid);
     m_scoreGrid->setGeometry(layout.score);
@@ -62,8 +62,8 @@ void ResultsScreen::drawScreen()
     m_explanation->setRowHeightTwips(0, layout.explanation.height() * Grid::TwipsPerPixel);
     s.show();
     s.setPersistent(false);
-    drawControlFrame(s, m_context.atlas.image(), layout.grid);
-    drawControlFrame(s, m_context.atlas.image(), layout.score);
+    drawControlFrame(s, m_context.atlas, layout.grid);
+    drawControlFrame(s, m_context.atlas, layout.score);
 }
 
 } // namespace norvalis
