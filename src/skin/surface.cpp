@@ -54,9 +54,14 @@ void Surface::setBackground(QColor colour)
 {
     // Composed with the background it was shown with, should it be needed again.
     restore();
-    // What the screen shows stays as it is until the next drawing or show().
-    if (m_screen.isNull() && colour != m_background)
-        m_screen = blank();
+    // Both pictures keep the background they have until they are drawn on
+    // (and the screen's until the next show()).
+    if (colour != m_background) {
+        if (m_screen.isNull())
+            m_screen = blank();
+        if (m_image.isNull())
+            m_image = blank();
+    }
     m_background = colour;
 }
 
@@ -64,7 +69,7 @@ void Surface::resize(QSize size)
 {
     const qreal ratio = m_widget ? m_widget->devicePixelRatioF() : 1.0;
     size = size.expandedTo(QSize(1, 1));
-    if (size == m_size && ratio == m_ratio && (m_released || !m_image.isNull()))
+    if (size == m_size && ratio == m_ratio)
         return;
     m_size = size;
     m_ratio = ratio;
@@ -73,28 +78,28 @@ void Surface::resize(QSize size)
         return;
     const auto grow = [&](const QImage &old) {
         QImage image = blank();
-        if (!old.isNull()) {
-            QPainter painter(&image);
-            painter.drawImage(QPoint(0, 0), old);
-        }
+        QPainter painter(&image);
+        painter.drawImage(QPoint(0, 0), old);
         return image;
     };
     // While the screen shows the persistent image the two share one buffer;
-    // while it shows nothing but the background it has none.
+    // an image showing nothing but the background is not made at all.
     const bool shared = !m_screen.isNull() && m_screen.constBits() == m_image.constBits();
-    m_image = grow(m_image);
+    if (!m_image.isNull())
+        m_image = grow(m_image);
     if (!m_screen.isNull())
         m_screen = shared ? m_image : grow(m_screen);
 }
 
 void Surface::clear()
 {
+    restore();
     // A target still shared with the other image is replaced, not copied and then filled.
-    QImage &image = target();
-    if (image.isDetached())
-        image.fill(m_background);
-    else
+    QImage &image = m_persistent ? m_image : m_screen;
+    if (image.isNull() || !image.isDetached())
         image = blank();
+    else
+        image.fill(m_background);
     changed();
 }
 
@@ -185,6 +190,8 @@ QImage Surface::screenImage() const
 const QImage &Surface::persistentImage() const
 {
     restore();
+    if (m_image.isNull())
+        m_image = blank();
     return m_image;
 }
 
@@ -216,11 +223,10 @@ void Surface::restore() const
 QImage &Surface::target()
 {
     restore();
-    if (m_persistent)
-        return m_image;
-    if (m_screen.isNull())
-        m_screen = blank();
-    return m_screen;
+    QImage &image = m_persistent ? m_image : m_screen;
+    if (image.isNull())
+        image = blank();
+    return image;
 }
 
 void Surface::paint(QPainter &painter, const QRect &exposed) const

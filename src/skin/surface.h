@@ -102,7 +102,7 @@ private:
     qreal m_ratio = 1;
     // Composed again on demand, also from const readers: what the surface
     // shows does not change by being released and restored.
-    mutable QImage m_image;
+    mutable QImage m_image;  ///< null until drawn on: only the background
     mutable QImage m_screen; ///< null while the screen shows only the background
     mutable bool m_released = false;
     mutable bool m_restoring = false;
