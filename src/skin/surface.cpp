@@ -205,6 +205,16 @@ bool Surface::release()
     return true;
 }
 
+void Surface::recompose()
+{
+    if (m_released) {
+        if (m_widget)
+            m_widget->update();
+    } else if (m_compose) {
+        m_compose();
+    }
+}
+
 void Surface::restore() const
 {
     if (!m_released)

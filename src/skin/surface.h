@@ -86,6 +86,9 @@ public:
     /// whether it did.
     bool release();
     bool isReleased() const { return m_released; }
+    /// The owner's state changed: composes the picture now, or, while the
+    /// images are released, asks for a repaint that will compose it.
+    void recompose();
 
 private:
     /// Composes the images again if they were released.

@@ -41,6 +41,7 @@ private slots:
     void releaseOnlyWhatCanBeComposedAgain();
     void releasedImagesComeBackOnDemand_data();
     void releasedImagesComeBackOnDemand();
+    void recomposingWaitsForTheImagesToBeNeeded();
 };
 
 namespace {
@@ -247,6 +248,20 @@ void TestSurface::releasedImagesComeBackOnDemand()
     }
     QCOMPARE(f.composed, 1);
     QVERIFY(!f.surface.isReleased());
+}
+
+void TestSurface::recomposingWaitsForTheImagesToBeNeeded()
+{
+    Composed f;
+    f.surface.recompose();
+    QCOMPARE(f.composed, 1);
+
+    QVERIFY(f.surface.release());
+    f.surface.recompose();
+    QCOMPARE(f.composed, 1);
+    QVERIFY(f.surface.isReleased());
+    QCOMPARE(at(f.painted(), QPoint(6, 6)), Ink);
+    QCOMPARE(f.composed, 2);
 }
 
 QTEST_MAIN(TestSurface)

@@ -185,7 +185,7 @@ void MainWindow::temelYarismaEkraniCiz()
     m_panel->setVisible(!m_state.runActive);
     m_address->raise();
     m_address->move(m_strip->x() - m_address->width() - 20, 3);
-    composeBackground();
+    surface().recompose();
 }
 
 void MainWindow::composeBackground()
