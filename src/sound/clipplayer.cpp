@@ -4,15 +4,11 @@
 #include "sound/clipfeed.h"
 #include "sound/clipmixer.h"
 #include "sound/playbackstream.h"
+#include "sound/pulselibrary.h"
 #include "sound/wavclip.h"
 
 #include <QLoggingCategory>
 #include <QTimer>
-
-#include <pulse/context.h>
-#include <pulse/error.h>
-#include <pulse/mainloop.h>
-#include <pulse/stream.h>
 
 #include <array>
 #include <atomic>
@@ -31,6 +27,22 @@ int64_t steadyNow()
 {
     return std::chrono::duration_cast<nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
         .count();
+}
+
+/// PulseAudio's client library, loaded by the first call in the process (from
+/// any thread); null when it cannot be. It is looked for once: a library that
+/// is missing now will not appear while the program runs.
+const PulseLibrary *pulseLibrary()
+{
+    static const std::optional<PulseLibrary> library = [] {
+        QString error;
+        std::optional<PulseLibrary> loaded = PulseLibrary::load(QStringLiteral("pulse"), 0, &error);
+        if (!loaded)
+            qCWarning(lcSound) << "no sound: PulseAudio's client library (libpulse.so.0) could not be loaded:"
+                               << error;
+        return loaded;
+    }();
+    return library ? &*library : nullptr;
 }
 
 } // namespace
@@ -100,13 +112,16 @@ struct PlayerState
 class PulseStream final : public PlaybackStream
 {
 public:
-    PulseStream(pa_stream *stream, int64_t bufferFrames) : m_stream(stream), m_bufferFrames(bufferFrames) {}
+    PulseStream(const PulseLibrary &pa, pa_stream *stream, int64_t bufferFrames)
+        : m_pa(pa), m_stream(stream), m_bufferFrames(bufferFrames)
+    {
+    }
 
     int64_t bufferFrames() const override { return m_bufferFrames; }
 
     int64_t writableFrames() override
     {
-        const size_t free = pa_stream_writable_size(m_stream);
+        const size_t free = m_pa.stream_writable_size(m_stream);
         return free == size_t(-1) ? -1 : int64_t(free / sizeof(int16_t));
     }
 
@@ -115,14 +130,15 @@ public:
         // The server counts the stream's bytes from 0 on, as written: an
         // absolute seek there overwrites what it still holds.
         const bool append = at == m_written;
-        const int result = pa_stream_write(m_stream, samples, size_t(frames) * sizeof(int16_t), nullptr,
-                                           append ? 0 : at * int64_t(sizeof(int16_t)),
-                                           append ? PA_SEEK_RELATIVE : PA_SEEK_ABSOLUTE);
+        const int result = m_pa.stream_write(m_stream, samples, size_t(frames) * sizeof(int16_t), nullptr,
+                                             append ? 0 : at * int64_t(sizeof(int16_t)),
+                                             append ? PA_SEEK_RELATIVE : PA_SEEK_ABSOLUTE);
         m_written = at + frames;
         return result >= 0;
     }
 
 private:
+    const PulseLibrary &m_pa;
     pa_stream *m_stream;
     int64_t m_bufferFrames;
     int64_t m_written = 0;
@@ -161,7 +177,6 @@ public:
                   int64_t(std::chrono::duration_cast<nanoseconds>(tuning.latencyBeyondBuffer).count())}),
           m_tuning(tuning),
           m_bufferLength(tuning.buffer),
-          m_loop(pa_mainloop_new()),
           m_retry(this),
           m_tick(this)
     {
@@ -176,7 +191,7 @@ public:
     {
         disconnectServer();
         if (m_loop)
-            pa_mainloop_free(m_loop);
+            m_pa->mainloop_free(m_loop);
     }
 
     /// Something was asked for while asleep: connect and open the stream.
@@ -264,15 +279,24 @@ private:
 
     void connectServer()
     {
+        // The client library and its main loop come with the first connection.
+        // Without the library the player is silent, as without a server, and
+        // the retry timer only goes on taking the commands.
+        if (!m_pa)
+            m_pa = pulseLibrary();
+        if (!m_pa)
+            return;
+        if (!m_loop)
+            m_loop = m_pa->mainloop_new();
         if (!m_loop)
             return;
         m_attempt = steadyNow();
-        m_context = pa_context_new(pa_mainloop_get_api(m_loop), "Norvalis Numbers");
+        m_context = m_pa->context_new(m_pa->mainloop_get_api(m_loop), "Norvalis Numbers");
         if (!m_context)
             return;
         // Starting a server of our own would block, and is the user's choice to make.
-        if (pa_context_connect(m_context, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0) {
-            qCDebug(lcSound) << "no sound server:" << pa_strerror(pa_context_errno(m_context));
+        if (m_pa->context_connect(m_context, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0) {
+            qCDebug(lcSound) << "no sound server:" << m_pa->strerror(m_pa->context_errno(m_context));
             disconnectServer();
             return;
         }
@@ -284,14 +308,14 @@ private:
     void tick()
     {
         for (int i = 0; i < 64 && m_loop; ++i)
-            if (pa_mainloop_iterate(m_loop, 0, nullptr) <= 0)
+            if (m_pa->mainloop_iterate(m_loop, 0, nullptr) <= 0)
                 break;
         const int64_t now = steadyNow();
         if (!service(now) || !m_context)
             return;
-        const pa_context_state_t contextState = pa_context_get_state(m_context);
+        const pa_context_state_t contextState = m_pa->context_get_state(m_context);
         if (!PA_CONTEXT_IS_GOOD(contextState)) {
-            lost("connection", pa_context_errno(m_context));
+            lost("connection", m_pa->context_errno(m_context));
             return;
         }
         if (contextState != PA_CONTEXT_READY)
@@ -300,9 +324,9 @@ private:
             openStream();
             return;
         }
-        const pa_stream_state_t streamState = pa_stream_get_state(m_stream);
+        const pa_stream_state_t streamState = m_pa->stream_get_state(m_stream);
         if (!PA_STREAM_IS_GOOD(streamState)) {
-            lost("stream", pa_context_errno(m_context));
+            lost("stream", m_pa->context_errno(m_context));
             return;
         }
         if (streamState != PA_STREAM_READY)
@@ -317,9 +341,9 @@ private:
     {
         const pa_sample_spec sampleFormat{PA_SAMPLE_S16LE, uint32_t(clipSampleRate), 1};
         m_attempt = steadyNow();
-        m_stream = pa_stream_new(m_context, "Clips", &sampleFormat, nullptr);
+        m_stream = m_pa->stream_new(m_context, "Clips", &sampleFormat, nullptr);
         if (!m_stream) {
-            lost("stream", pa_context_errno(m_context));
+            lost("stream", m_pa->context_errno(m_context));
             return;
         }
         // The length asked for is the latency from write head to the sound
@@ -327,12 +351,12 @@ private:
         // stream's buffer the rest.
         pa_buffer_attr attr;
         attr.maxlength = uint32_t(-1);
-        attr.tlength = uint32_t(pa_usec_to_bytes(pa_usec_t(m_bufferLength.count()), &sampleFormat));
+        attr.tlength = uint32_t(m_pa->usec_to_bytes(pa_usec_t(m_bufferLength.count()), &sampleFormat));
         attr.prebuf = uint32_t(-1);
         attr.minreq = uint32_t(-1);
         attr.fragsize = uint32_t(-1);
-        if (pa_stream_connect_playback(m_stream, nullptr, &attr, PA_STREAM_ADJUST_LATENCY, nullptr, nullptr) < 0) {
-            lost("stream", pa_context_errno(m_context));
+        if (m_pa->stream_connect_playback(m_stream, nullptr, &attr, PA_STREAM_ADJUST_LATENCY, nullptr, nullptr) < 0) {
+            lost("stream", m_pa->context_errno(m_context));
             return;
         }
     }
@@ -340,11 +364,11 @@ private:
     void streamReady(int64_t now)
     {
         // The server may grant another buffer than asked for; the latency follows what it granted.
-        const pa_buffer_attr *attr = pa_stream_get_buffer_attr(m_stream);
+        const pa_buffer_attr *attr = m_pa->stream_get_buffer_attr(m_stream);
         const int64_t bufferFrames = attr ? int64_t(attr->tlength / sizeof(int16_t)) : 0;
-        m_pulseStream = std::make_unique<PulseStream>(m_stream, bufferFrames);
+        m_pulseStream = std::make_unique<PulseStream>(*m_pa, m_stream, bufferFrames);
         m_feed.attach(m_pulseStream.get(), now);
-        qCDebug(lcSound) << "stream open on" << pa_stream_get_device_name(m_stream) << "with a buffer of"
+        qCDebug(lcSound) << "stream open on" << m_pa->stream_get_device_name(m_stream) << "with a buffer of"
                          << bufferFrames * 1000 / clipSampleRate << "ms";
         m_open = true;
         m_lastDry.reset();
@@ -360,7 +384,7 @@ private:
         case ClipFeed::Status::Fed:
             return;
         case ClipFeed::Status::Failed:
-            lost("stream", pa_context_errno(m_context));
+            lost("stream", m_pa->context_errno(m_context));
             return;
         case ClipFeed::Status::Stalled:
             qCDebug(lcSound) << "the sound server stopped asking for data: connecting afresh";
@@ -383,7 +407,7 @@ private:
 
     void lost(const char *what, int error)
     {
-        qCDebug(lcSound) << "sound server lost:" << what << pa_strerror(error);
+        qCDebug(lcSound) << "sound server lost:" << what << m_pa->strerror(error);
         disconnectServer();
     }
 
@@ -396,9 +420,9 @@ private:
         m_state->timed.store(false);
         if (!m_stream)
             return;
-        if (PA_STREAM_IS_GOOD(pa_stream_get_state(m_stream)))
-            pa_stream_disconnect(m_stream);
-        pa_stream_unref(m_stream);
+        if (PA_STREAM_IS_GOOD(m_pa->stream_get_state(m_stream)))
+            m_pa->stream_disconnect(m_stream);
+        m_pa->stream_unref(m_stream);
         m_stream = nullptr;
     }
 
@@ -409,8 +433,8 @@ private:
         closeStream();
         if (!m_context)
             return;
-        pa_context_disconnect(m_context);
-        pa_context_unref(m_context);
+        m_pa->context_disconnect(m_context);
+        m_pa->context_unref(m_context);
         m_context = nullptr;
     }
 
@@ -424,6 +448,7 @@ private:
     ClipFeed m_feed;
     ClipPlayer::Tuning m_tuning;
     microseconds m_bufferLength;
+    const PulseLibrary *m_pa = nullptr; // from the first connection on
     pa_mainloop *m_loop = nullptr;
     pa_context *m_context = nullptr;
     pa_stream *m_stream = nullptr;

@@ -31,7 +31,9 @@ class ClipOutput;
 ///
 /// The stream is a PulseAudio client of the player's own, driven from the
 /// audio thread without ever blocking; it asks nothing of the server that
-/// pipewire-pulse does not give as well. Without a sound server or device the
+/// pipewire-pulse does not give as well. The client library is loaded the first
+/// time the player connects, not at start-up; without it the player is silent
+/// for good (and says so once in the log). Without a sound server or device the
 /// player is silent and, while it has something to play, tries to connect
 /// again every second; when a server appears later, or goes away and comes
 /// back, the stream opens again and the sound resumes.
