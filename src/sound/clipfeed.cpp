@@ -39,10 +39,14 @@ void ClipFeed::play(const QString &word)
         m_mixer.startAt(word, m_mixer.position());
 }
 
+void ClipFeed::dropOverdue(int64_t now)
+{
+    std::erase_if(m_waiting, [&](const Waiting &w) { return w.due + m_timing.onsetDelay < now; });
+}
+
 void ClipFeed::playAt(const QString &word, int64_t due, int64_t now)
 {
-    // Clips whose time passed while there was no stream to play them on are over.
-    std::erase_if(m_waiting, [&](const Waiting &w) { return w.due + m_timing.onsetDelay < now; });
+    dropOverdue(now);
     if (m_stream && !m_heldUp && (isTimed() || m_topUp)) {
         const int64_t frame = frameHeardAt(due + m_timing.onsetDelay, now);
         if (frame < m_mixer.position()) {

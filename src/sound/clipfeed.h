@@ -73,6 +73,9 @@ public:
 
     /// True when the frame clock knows the stream, so that placing is exact.
     bool isTimed() const { return m_clock.offset().has_value(); }
+    /// Forgets the clips waiting whose time passed with no stream to play
+    /// them on: they are over, not late.
+    void dropOverdue(int64_t now);
     /// True when no clip waits and none sounds in what has been written.
     bool isIdle() const;
     /// Times the stream ran dry.

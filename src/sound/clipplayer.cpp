@@ -232,6 +232,9 @@ private:
     bool service(int64_t now)
     {
         take(now);
+        // Without a stream nothing else ends the clips of a run: once their
+        // time is past they are over, and the thread may sleep.
+        m_feed.dropOverdue(now);
         if (!m_feed.isIdle()) {
             m_idleSince.reset();
             return true;

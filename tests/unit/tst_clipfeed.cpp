@@ -393,6 +393,14 @@ void TestClipFeed::idleOnlyWhenNothingWaitsOrSounds()
     QVERIFY(!bench.feed.isIdle()); // partly written
     bench.runTo(due + 300 * ms);
     QVERIFY(bench.feed.isIdle()); // over
+
+    // Without a stream, a clip waits until its time has passed, and is then over.
+    ClipFeed alone(fixtureMixer(), rate, {onsetDelay, 0});
+    alone.playAt("beep", due, bench.now);
+    alone.dropOverdue(due + onsetDelay);
+    QVERIFY(!alone.isIdle());
+    alone.dropOverdue(due + onsetDelay + 1);
+    QVERIFY(alone.isIdle());
 }
 
 QTEST_GUILESS_MAIN(TestClipFeed)
