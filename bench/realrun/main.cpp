@@ -10,10 +10,10 @@
 //   near its due time (../common/soundcapture.h);
 // - the ideal schedule: question k due at the moment the presentation window
 //   got the focus (its activation) + 1 s + (k - 1) x 0.3 s. That moment is
-//   seen from outside, on the X server: the program learns of it only when its
-//   event loop handles the focus event, which can be a quarter of a second
-//   later when it is busy drawing the new screen; every lateness then carries
-//   that lag alike (compare the sound's median with its designed 10 ms);
+//   seen from outside, on the X server; the program learns of it when its
+//   event loop handles the focus event, a few milliseconds later, and every
+//   lateness carries that lag alike (compare the sound's median with its
+//   designed 10 ms);
 // - the machine's floor: a bare thread of this process sleeping to absolute
 //   deadlines at the same pace during the run.
 // It drives the settings with xdotool as a user would. It prints figures and
@@ -88,6 +88,18 @@ void xdotool(const std::string &args)
     std::system(("xdotool " + args + " >/dev/null 2>&1").c_str());
 }
 
+/// Clicks at `p` without waiting for xdotool to end, so that the windows the
+/// click opens are seen as they come; returns xdotool's process to reap.
+pid_t clickWithoutWaiting(QPoint p)
+{
+    const std::string x = std::to_string(p.x()), y = std::to_string(p.y());
+    const char *argv[] = {"xdotool", "mousemove", x.c_str(), y.c_str(), "click", "1", nullptr};
+    pid_t pid = 0;
+    if (posix_spawnp(&pid, "xdotool", nullptr, nullptr, const_cast<char **>(argv), environ) != 0)
+        return 0;
+    return pid;
+}
+
 void clickAt(QPoint p)
 {
     xdotool("mousemove " + std::to_string(p.x()) + " " + std::to_string(p.y()) + " click 1");
@@ -133,9 +145,22 @@ struct Watched
     bool recall = false;         // the recall window appeared: the presentation is over
 };
 
+// The phase windows by their titles (UTF-8, with an en dash).
+const std::string PresentationTitle = "Norvalis Numbers \u2013 Presentation";
+const std::string RecallTitle = "Norvalis Numbers \u2013 Recall";
+
+/// The window's title as the program set it: _NET_WM_NAME, in UTF-8.
 std::string nameOf(xcb_connection_t *c, xcb_window_t w)
 {
-    auto cookie = xcb_get_property(c, 0, w, XCB_ATOM_WM_NAME, XCB_ATOM_ANY, 0, 256);
+    static const xcb_atom_t netWmName = [c] {
+        const char name[] = "_NET_WM_NAME";
+        xcb_intern_atom_reply_t *atom =
+            xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, sizeof name - 1, name), nullptr);
+        const xcb_atom_t id = atom ? atom->atom : XCB_ATOM_WM_NAME;
+        free(atom);
+        return id;
+    }();
+    auto cookie = xcb_get_property(c, 0, w, netWmName, XCB_ATOM_ANY, 0, 256);
     xcb_get_property_reply_t *reply = xcb_get_property_reply(c, cookie, nullptr);
     std::string name;
     if (reply) {
@@ -174,15 +199,15 @@ Watched watch(DamageDisplay &d, int64_t limit, Floor &floor, int questions)
             } else if (type == XCB_MAP_NOTIFY) {
                 const auto *e = reinterpret_cast<xcb_map_notify_event_t *>(event);
                 const std::string name = nameOf(d.c, e->window);
-                if (name == "frmFlashNumbers_Mem") {
+                if (name == PresentationTitle) {
                     presentation = e->window;
                     mapped = now;
                 }
-                else if (name == "frmFlashNumbers_Rec")
+                else if (name == RecallTitle)
                     w.recall = true;
             } else if (type == XCB_FOCUS_IN) {
                 const auto *e = reinterpret_cast<xcb_focus_in_event_t *>(event);
-                if (!w.activated && nameOf(d.c, e->event) == "frmFlashNumbers_Mem") {
+                if (!w.activated && nameOf(d.c, e->event) == PresentationTitle) {
                     w.activated = now;
                     floor.start(now + 1000 * ms, questions);
                 }
@@ -301,8 +326,12 @@ int main(int argc, char **argv)
             while (xcb_generic_event_t *event = xcb_poll_for_event(d->c))
                 free(event);
         Floor floor;
-        xdotool("mousemove " + std::to_string(points.start.x()) + " " + std::to_string(points.start.y()) + " click 1");
+        // The bench takes the run's start from the focus coming to the new
+        // window; waiting for xdotool here would see it some 50 ms late.
+        const pid_t clicker = clickWithoutWaiting(points.start);
         const Watched w = watch(*d, steadyNs() + 60'000 * ms, floor, questions);
+        if (clicker > 0)
+            waitpid(clicker, nullptr, 0);
         floor.join();
         usleep(500'000);
         kill(pid, SIGTERM);
@@ -330,6 +359,12 @@ int main(int argc, char **argv)
             } else {
                 best = analysis.locate(QStringLiteral("beep"), due(k));
             }
+            // Two of the digits, with much of their sound near the top of the
+            // clips' band, come back through the sink's resampling at a
+            // correlation of 0.76 to 0.79 with the clip: the best of the ten
+            // digits is taken from 0.7 on.
+            if (spoken)
+                best.found = best.score >= 0.7;
             if (!best.found)
                 continue;
             ++found;
