@@ -156,7 +156,7 @@ std::string nameOf(xcb_connection_t *c, xcb_window_t w)
         const char name[] = "_NET_WM_NAME";
         xcb_intern_atom_reply_t *atom =
             xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, sizeof name - 1, name), nullptr);
-        const xcb_atom_t id = atom ? atom->atom : XCB_ATOM_WM_NAME;
+        const xcb_atom_t id = atom ? atom->atom : xcb_atom_t(XCB_ATOM_WM_NAME);
         free(atom);
         return id;
     }();
