@@ -3,7 +3,10 @@
 // has: the release program and a bare window of the same size are started in
 // turn, pair after pair, each from exec to its first frame on the display;
 // then, a while after that frame, the resident memory of each is read from
-// /proc. It prints medians and ratios and asserts nothing.
+// /proc. The CPU time each has had by its first frame is printed too: on a
+// busy or virtual machine the wall-clock times wander with everything else
+// that runs, the CPU times much less. It prints medians and ratios and
+// asserts nothing.
 //
 // The first frame is seen from outside, as the X server sees it: the timer
 // watches the top-level windows that appear on the screen (SubstructureNotify
@@ -28,6 +31,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <optional>
@@ -69,8 +73,28 @@ std::optional<Memory> memoryOf(pid_t pid)
     return seen ? std::optional(m) : std::nullopt;
 }
 
+/// CPU time the process's threads have had so far (ms): the sum of their
+/// schedstat run times, in nanoseconds, which unlike the wall clock hardly
+/// moves with what else the machine is doing.
+std::optional<double> cpuMsOf(pid_t pid)
+{
+    double ns = 0;
+    bool seen = false;
+    std::error_code error;
+    for (const auto &task : std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/task", error)) {
+        std::ifstream stat(task.path() / "schedstat");
+        double run = 0;
+        if (stat >> run) {
+            ns += run;
+            seen = true;
+        }
+    }
+    return seen ? std::optional(ns / 1e6) : std::nullopt;
+}
+
 struct Launch {
     std::optional<double> firstFrameMs;
+    std::optional<double> cpuMs; ///< CPU time up to the first frame
     std::optional<Memory> memory;
 };
 
@@ -110,8 +134,10 @@ Launch launch(DamageDisplay &d, const std::string &path, const std::vector<std::
         } else if (type == d.damageEvent) {
             const auto *e = reinterpret_cast<NotifyEvent *>(event);
             if (mapped[e->drawable]) {
-                if (!result.firstFrameMs)
+                if (!result.firstFrameMs) {
                     result.firstFrameMs = nowMs() - start;
+                    result.cpuMs = cpuMsOf(pid);
+                }
             } else {
                 // Drawn before it was shown: not a frame on the display; watch on.
                 SubtractRequest subtract;
@@ -161,6 +187,7 @@ template <typename T> T at(std::vector<T> v, double q)
 
 struct Series {
     std::vector<double> ms;
+    std::vector<double> cpu;
     std::vector<Memory> memory;
     int failed = 0;
 
@@ -171,10 +198,13 @@ struct Series {
             return;
         }
         ms.push_back(*l.firstFrameMs);
+        if (l.cpuMs)
+            cpu.push_back(*l.cpuMs);
         if (l.memory)
             memory.push_back(*l.memory);
     }
     double median() const { return ms.empty() ? 0 : at(ms, 0.5); }
+    double cpuMedian() const { return cpu.empty() ? 0 : at(cpu, 0.5); }
     double memoryMedian(double Memory::*field) const
     {
         std::vector<double> v;
@@ -225,12 +255,12 @@ int main(int argc, char *argv[])
 
     std::printf("exec to the first frame on the display, and resident memory %.1f s after it; %d pairs\n",
                 idleMs / 1000.0, pairs);
-    std::printf("%-22s %9s %7s %7s %7s %7s %7s\n", "", "median ms", "p90 ms", "RSS MB", "anon", "file",
-                "shmem");
+    std::printf("%-22s %9s %7s %7s %7s %7s %7s %7s\n", "", "median ms", "p90 ms", "CPU ms", "RSS MB", "anon",
+                "file", "shmem");
     const auto row = [](const char *name, const Series &s) {
-        std::printf("%-22s %9.1f %7.1f %7.1f %7.1f %7.1f %7.1f", name, s.median(), s.ms.empty() ? 0 : at(s.ms, 0.9),
-                    s.memoryMedian(&Memory::rss), s.memoryMedian(&Memory::anon), s.memoryMedian(&Memory::file),
-                    s.memoryMedian(&Memory::shmem));
+        std::printf("%-22s %9.1f %7.1f %7.1f %7.1f %7.1f %7.1f %7.1f", name, s.median(),
+                    s.ms.empty() ? 0 : at(s.ms, 0.9), s.cpuMedian(), s.memoryMedian(&Memory::rss),
+                    s.memoryMedian(&Memory::anon), s.memoryMedian(&Memory::file), s.memoryMedian(&Memory::shmem));
         if (s.failed)
             std::printf("  (%d without a frame)", s.failed);
         std::printf("\n");
@@ -238,7 +268,8 @@ int main(int argc, char *argv[])
     row("norvalis-numbers", real);
     row("bare window", plain);
     const auto ratio = [](double a, double b) { return b > 0 ? a / b : 0; };
-    std::printf("%-22s %9.2f %7s %7.2f\n", "program / bare", ratio(real.median(), plain.median()), "",
+    std::printf("%-22s %9.2f %7s %7.2f %7.2f\n", "program / bare", ratio(real.median(), plain.median()), "",
+                ratio(real.cpuMedian(), plain.cpuMedian()),
                 ratio(real.memoryMedian(&Memory::rss), plain.memoryMedian(&Memory::rss)));
     std::printf("target: start-up at most 1.3 x, memory at most 1.5 x the bare window\n");
     return 0;
