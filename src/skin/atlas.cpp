@@ -15,7 +15,7 @@ namespace {
 /// the x, y, width and height of each (little-endian 32-bit numbers), then
 /// each region's rows in the RGB32 format, region after region. Empty if the
 /// resource is missing or malformed.
-std::vector<Atlas::Piece> embeddedRegions()
+std::vector<Atlas::Stored> embeddedRegions()
 {
     const QResource resource(QStringLiteral(":/skin/atlas.pixels"));
     const uchar *data = resource.data();
@@ -27,7 +27,7 @@ std::vector<Atlas::Piece> embeddedRegions()
     const quint32 count = number(4);
     if (count > quint32((size - 8) / 16))
         return {};
-    std::vector<Atlas::Piece> regions;
+    std::vector<Atlas::Stored> regions;
     qsizetype offset = 8 + qsizetype(count) * 16;
     for (quint32 i = 0; i < count; ++i) {
         const qsizetype entry = 8 + qsizetype(i) * 16;
@@ -39,7 +39,7 @@ std::vector<Atlas::Piece> embeddedRegions()
         // are copied, as the painting code reads whole pixels.
         const QImage inPlace(data + offset, int(width), int(height), int(width) * 4, QImage::Format_RGB32);
         const bool aligned = reinterpret_cast<quintptr>(data + offset) % 4 == 0;
-        regions.push_back({aligned ? inPlace : inPlace.copy(), QRect(int(x), int(y), int(width), int(height))});
+        regions.push_back({QRect(int(x), int(y), int(width), int(height)), aligned ? inPlace : inPlace.copy()});
         offset += qsizetype(width) * height * 4;
     }
     return regions;
@@ -65,9 +65,9 @@ Atlas::Piece Atlas::piece(const QRect &region) const
 {
     if (!m_image.isNull())
         return {m_image, region};
-    for (const Piece &stored : m_stored)
-        if (stored.from.contains(region))
-            return {stored.image, region.translated(-stored.from.topLeft())};
+    for (const Stored &stored : m_stored)
+        if (stored.region.contains(region))
+            return {stored.pixels, region.translated(-stored.region.topLeft())};
     return {};
 }
 

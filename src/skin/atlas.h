@@ -28,9 +28,15 @@ public:
     /// A copy of `region` on its own, at the atlas's device pixel ratio.
     QImage copy(const QRect &region) const;
 
+    /// An embedded region: its place in the atlas and its pixels.
+    struct Stored {
+        QRect region;
+        QImage pixels;
+    };
+
 private:
     QImage m_image; ///< the whole atlas, drawn at a ratio other than 1
-    std::vector<Piece> m_stored; ///< the embedded regions: each one's pixels and its place in the atlas
+    std::vector<Stored> m_stored;
 };
 
 } // namespace norvalis

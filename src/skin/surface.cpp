@@ -154,7 +154,7 @@ void Surface::drawText(const QRect &rect, const QString &text, const QFont &font
     // ascent below the line's top.
     const QString shown = withoutPrefixes(text);
     const fonts::LineMetrics line = fonts::windowsLineMetrics(font);
-    const int width = QFontMetrics(font, &target()).horizontalAdvance(shown);
+    const int width = fontMetrics(font).horizontalAdvance(shown);
     int left = rect.left();
     int top = rect.top();
     if (align != TextAlign::TopLeft)
@@ -168,11 +168,16 @@ void Surface::drawText(const QRect &rect, const QString &text, const QFont &font
     changed();
 }
 
+QFontMetrics Surface::fontMetrics(const QFont &font) const
+{
+    // Measured as on the images, which need not exist for it.
+    static const QImage metricsDevice = makeImage(QSize(1, 1), 1, Qt::white);
+    return QFontMetrics(font, &metricsDevice);
+}
+
 QSize Surface::textExtent(const QString &text, const QFont &font) const
 {
-    // Measured as on the images (96 dots per inch), which need not exist for it.
-    static const QImage metricsDevice = makeImage(QSize(1, 1), 1, Qt::white);
-    const QFontMetrics metrics(font, &metricsDevice);
+    const QFontMetrics metrics = fontMetrics(font);
     return {metrics.horizontalAdvance(text), fonts::windowsLineMetrics(font).height()};
 }
 

@@ -3,6 +3,7 @@
 
 #include <QColor>
 #include <QFont>
+#include <QFontMetrics>
 #include <QImage>
 #include <QPoint>
 #include <QRect>
@@ -68,6 +69,9 @@ public:
     void drawText(const QRect &rect, const QString &text, const QFont &font, QColor colour, TextAlign align);
     /// Width and height of a text in a font, in pixels.
     QSize textExtent(const QString &text, const QFont &font) const;
+    /// A font's metrics as text on this surface has them (96 dots per inch),
+    /// without making an image to measure on.
+    QFontMetrics fontMetrics(const QFont &font) const;
 
     /// Follows a change of the widget's size; new areas show the background.
     void resize(QSize size);

@@ -54,7 +54,7 @@ void QuestionPanel::drawNumber(Surface &s, const QString &number) const
 
 QRect QuestionPanel::numberArea(const QString &number) const
 {
-    const QFontMetrics metrics(m_font, &surface().persistentImage());
+    const QFontMetrics metrics = surface().fontMetrics(m_font);
     const QSize extent = surface().textExtent(number, m_font);
     const QPoint at = centred(size(), extent);
     const QRect ink = metrics.boundingRect(number).translated(at + QPoint(0, fonts::windowsLineMetrics(m_font).ascent));
