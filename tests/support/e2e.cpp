@@ -28,6 +28,9 @@ bool toolsAvailable()
 VirtualDisplay::VirtualDisplay(QSize screen)
 {
     // Xvfb picks a free display number itself and writes it to the descriptor we give it.
+    // -noreset: by default the server resets whenever its last client leaves, and a
+    // reset drops connections still being set up, so a program starting while a
+    // poll's xdotool disconnects could not connect at all (about one start in forty).
     int fds[2];
     if (pipe(fds) != 0)
         return;
@@ -36,7 +39,7 @@ VirtualDisplay::VirtualDisplay(QSize screen)
     m_server.setArguments({QStringLiteral("-displayfd"), QString::number(fds[1]), QStringLiteral("-screen"),
                            QStringLiteral("0"),
                            QStringLiteral("%1x%2x24").arg(screen.width()).arg(screen.height()),
-                           QStringLiteral("-nolisten"), QStringLiteral("tcp")});
+                           QStringLiteral("-nolisten"), QStringLiteral("tcp"), QStringLiteral("-noreset")});
     m_server.setStandardOutputFile(QProcess::nullDevice());
     m_server.setStandardErrorFile(QProcess::nullDevice());
     m_server.start();
