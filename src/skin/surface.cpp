@@ -91,8 +91,37 @@ void Surface::resize(QSize size)
         m_screen = shared ? m_image : grow(m_screen);
 }
 
+template <typename Draw>
+void Surface::drawOnTarget(Draw &&draw)
+{
+    if (m_direct) {
+        m_direct->save();
+        draw(*m_direct);
+        m_direct->restore();
+    } else {
+        QPainter painter(&target());
+        draw(painter);
+    }
+}
+
+QFont Surface::directFont(const QFont &font) const
+{
+    if (!m_direct || !m_direct->device())
+        return font;
+    QFont sized(font);
+    const int dpi = m_direct->device()->logicalDpiY();
+    if (font.pointSizeF() > 0 && dpi > 0 && dpi != 96)
+        sized.setPointSizeF(font.pointSizeF() * 96 / dpi);
+    sized.setStyleStrategy(QFont::StyleStrategy(sized.styleStrategy() | QFont::NoSubpixelAntialias));
+    return sized;
+}
+
 void Surface::clear()
 {
+    if (m_direct) {
+        m_direct->fillRect(QRect(QPoint(0, 0), m_size), m_background);
+        return;
+    }
     restore();
     // A target still shared with the other image is replaced, not copied and then filled.
     QImage &image = m_persistent ? m_image : m_screen;
@@ -105,6 +134,9 @@ void Surface::clear()
 
 void Surface::show()
 {
+    // Composed into a paint, the picture is on the screen already.
+    if (m_direct)
+        return;
     restore();
     // Shared, not copied: drawing into either image afterwards detaches it first.
     m_screen = m_image;
@@ -115,7 +147,22 @@ void Surface::show()
 void Surface::copy(const QImage &source, const QRect &from, QPoint to)
 {
     const qreal ratio = source.devicePixelRatio();
-    if (ratio == 1.0) {
+    if (m_direct) {
+        // Composed into a window's paint (at a ratio of one only). Its clip
+        // leaves out the child controls, and through such a clip Qt copies
+        // row by row and hands the rows of any piece taller than 96 of them
+        // to other threads; the wake-ups cost far more than these small
+        // copies, so tall pieces go in bands.
+        constexpr int Band = 64;
+        m_direct->save();
+        m_direct->setCompositionMode(QPainter::CompositionMode_Source);
+        for (int y = 0; y < from.height(); y += Band) {
+            const int rows = std::min(Band, from.height() - y);
+            m_direct->drawImage(QRect(to + QPoint(0, y), QSize(from.width(), rows)), source,
+                                QRect(from.topLeft() + QPoint(0, y), QSize(from.width(), rows)));
+        }
+        m_direct->restore();
+    } else if (ratio == 1.0) {
         QPainter painter(&target());
         painter.setCompositionMode(QPainter::CompositionMode_Source);
         painter.drawImage(QRect(to, from.size()), source, from);
@@ -140,10 +187,11 @@ void Surface::copy(const QImage &source, const QRect &from, QPoint to)
 
 void Surface::print(QPoint topLeft, const QString &text, const QFont &font, QColor colour)
 {
-    QPainter painter(&target());
-    painter.setFont(font);
-    painter.setPen(colour);
-    painter.drawText(topLeft + QPoint(0, fonts::windowsLineMetrics(font).ascent), text);
+    drawOnTarget([&](QPainter &painter) {
+        painter.setFont(directFont(font));
+        painter.setPen(colour);
+        painter.drawText(topLeft + QPoint(0, fonts::windowsLineMetrics(font).ascent), text);
+    });
     changed();
 }
 
@@ -161,10 +209,11 @@ void Surface::drawText(const QRect &rect, const QString &text, const QFont &font
         left += (rect.width() - width) / 2;
     if (align == TextAlign::CentredSingleLine)
         top += (rect.height() - line.height()) / 2;
-    QPainter painter(&target());
-    painter.setFont(font);
-    painter.setPen(colour);
-    painter.drawText(QPoint(left, top + line.ascent), shown);
+    drawOnTarget([&](QPainter &painter) {
+        painter.setFont(directFont(font));
+        painter.setPen(colour);
+        painter.drawText(QPoint(left, top + line.ascent), shown);
+    });
     changed();
 }
 
@@ -212,6 +261,9 @@ bool Surface::release()
 
 void Surface::recompose()
 {
+    // Nothing drawn yet: the first paint composes the picture.
+    if (m_compose && m_image.isNull() && m_screen.isNull())
+        m_released = true;
     if (m_released) {
         if (m_widget)
             m_widget->update();
@@ -222,7 +274,7 @@ void Surface::recompose()
 
 void Surface::restore() const
 {
-    if (!m_released)
+    if (!m_released || m_direct)
         return;
     m_released = false;
     m_image = blank();
@@ -233,6 +285,21 @@ void Surface::restore() const
     m_compose();
     m_restoring = false;
     m_persistent = persistent;
+}
+
+void Surface::composeInto(QPainter &painter, const QRect &exposed) const
+{
+    painter.save();
+    if (!exposed.contains(QRect(QPoint(0, 0), m_size)))
+        painter.setClipRect(exposed, Qt::IntersectClip);
+    const bool persistent = m_persistent;
+    m_direct = &painter;
+    m_restoring = true;
+    m_compose();
+    m_restoring = false;
+    m_direct = nullptr;
+    m_persistent = persistent;
+    painter.restore();
 }
 
 QImage &Surface::target()
@@ -246,6 +313,13 @@ QImage &Surface::target()
 
 void Surface::paint(QPainter &painter, const QRect &exposed) const
 {
+    // Released, the picture goes straight into the paint: no images are
+    // made only to be copied once. At other ratios the atlas is copied in
+    // device pixels, which takes an image of the surface's own.
+    if (m_released && m_ratio == 1.0 && painter.device() && painter.device()->devicePixelRatio() == 1.0) {
+        composeInto(painter, exposed);
+        return;
+    }
     restore();
     if (m_screen.isNull()) {
         painter.fillRect(exposed, m_background);

@@ -44,8 +44,10 @@ enum class TextAlign {
 /// A surface whose owner can draw its whole persistent picture again (a
 /// composer) may let go of its images while the screen shows that picture
 /// unchanged; the window system keeps what is on the screen, and the images
-/// are composed again the next time they are needed: to paint, to draw on,
-/// or to be read.
+/// are composed again the next time they are needed: to draw on, or to be
+/// read. A paint while they are let go composes the picture straight into
+/// the paint, without images; so does the first paint of a surface whose
+/// picture is composed before anything is drawn on it.
 class Surface {
 public:
     Surface(QWidget *widget, QColor background);
@@ -91,12 +93,23 @@ public:
     bool release();
     bool isReleased() const { return m_released; }
     /// The owner's state changed: composes the picture now, or, while the
-    /// images are released, asks for a repaint that will compose it.
+    /// images are released or not made yet, asks for a repaint that will
+    /// compose it.
     void recompose();
 
 private:
     /// Composes the images again if they were released.
     void restore() const;
+    /// Composes the persistent picture into `painter`, clipped to `exposed`.
+    void composeInto(QPainter &painter, const QRect &exposed) const;
+    /// Runs `draw` with a painter on what is drawn on now: the paint being
+    /// composed into, or the target image.
+    template <typename Draw>
+    void drawOnTarget(Draw &&draw);
+    /// `font` as text drawn into a paint must have it to look as on the
+    /// images: sized at 96 dots per inch, and grey-smoothed as on a picture
+    /// with an alpha channel.
+    QFont directFont(const QFont &font) const;
     QImage &target();
     /// A picture of the surface's size showing only the background.
     QImage blank() const;
@@ -113,6 +126,7 @@ private:
     mutable QImage m_screen; ///< null while the screen shows only the background
     mutable bool m_released = false;
     mutable bool m_restoring = false;
+    mutable QPainter *m_direct = nullptr; ///< the paint being composed into, if any
     std::function<void()> m_compose;
 };
 

@@ -42,6 +42,9 @@ private slots:
     void releasedImagesComeBackOnDemand_data();
     void releasedImagesComeBackOnDemand();
     void recomposingWaitsForTheImagesToBeNeeded();
+    void aPictureNotYetDrawnIsComposedByThePaint();
+    void composedIntoAPaintAsOnTheImages_data();
+    void composedIntoAPaintAsOnTheImages();
 };
 
 namespace {
@@ -190,11 +193,11 @@ void TestSurface::releaseOnlyWhatCanBeComposedAgain()
     QCOMPARE(f.surface.release(), released);
     QCOMPARE(f.surface.isReleased(), released);
     // Released or not, the screen shows the same, and a release costs no
-    // composing until the images are needed.
+    // composing until a paint; that composes into the paint and makes no images.
     QCOMPARE(f.composed, 0);
     QCOMPARE(f.painted(), shownBefore);
     QCOMPARE(f.composed, released ? 1 : 0);
-    QVERIFY(!f.surface.isReleased());
+    QCOMPARE(f.surface.isReleased(), released);
     if (released)
         QCOMPARE(shownBefore, expected);
 }
@@ -239,8 +242,8 @@ void TestSurface::releasedImagesComeBackOnDemand()
         f.surface.resize(QSize(60, 50));
         QCOMPARE(f.composed, 0);
         QCOMPARE(f.surface.size(), QSize(60, 50));
-        QCOMPARE(f.painted().size(), QSize(60, 50));
         QCOMPARE(at(f.surface.screenImage(), QPoint(6, 6)), Ink);
+        QCOMPARE(at(f.surface.screenImage(), QPoint(55, 45)), Background);
     } else if (use == QLatin1String("background")) {
         // The picture that was shown comes back, on the background it had.
         f.surface.setBackground(Qt::yellow);
@@ -262,6 +265,98 @@ void TestSurface::recomposingWaitsForTheImagesToBeNeeded()
     QVERIFY(f.surface.isReleased());
     QCOMPARE(at(f.painted(), QPoint(6, 6)), Ink);
     QCOMPARE(f.composed, 2);
+}
+
+void TestSurface::aPictureNotYetDrawnIsComposedByThePaint()
+{
+    Surface surface(nullptr, Background);
+    surface.resize(QSize(40, 30));
+    int composed = 0;
+    surface.setComposer([&] {
+        ++composed;
+        surface.setPersistent(true);
+        surface.clear();
+        surface.copy(patch(Ink), QRect(0, 0, 4, 4), QPoint(5, 5));
+        surface.show();
+        surface.setPersistent(false);
+    });
+    surface.recompose();
+    QCOMPARE(composed, 0);
+    QVERIFY(surface.isReleased());
+
+    // A paint of part of the surface touches only that part.
+    QImage shown(40, 30, QImage::Format_ARGB32_Premultiplied);
+    shown.fill(Qt::red);
+    {
+        QPainter painter(&shown);
+        surface.paint(painter, QRect(0, 0, 20, 30));
+    }
+    QCOMPARE(composed, 1);
+    QVERIFY(surface.isReleased());
+    QCOMPARE(at(shown, QPoint(6, 6)), Ink);
+    QCOMPARE(at(shown, QPoint(19, 29)), Background);
+    QCOMPARE(at(shown, QPoint(20, 0)), QColor(Qt::red));
+
+    // Drawing on it makes the images, with the picture under the drawing.
+    surface.copy(patch(Qt::yellow), QRect(0, 0, 4, 4), QPoint(30, 20));
+    QCOMPARE(composed, 2);
+    QVERIFY(!surface.isReleased());
+    QCOMPARE(at(surface.screenImage(), QPoint(6, 6)), Ink);
+    QCOMPARE(at(surface.screenImage(), QPoint(31, 21)), QColor(Qt::yellow));
+}
+
+void TestSurface::composedIntoAPaintAsOnTheImages_data()
+{
+    QTest::addColumn<int>("dpi"); // of the device painted on
+    QTest::addColumn<QImage::Format>("format");
+    QTest::newRow("96 dpi") << 96 << QImage::Format_ARGB32_Premultiplied;
+    QTest::newRow("120 dpi") << 120 << QImage::Format_ARGB32_Premultiplied;
+    QTest::newRow("72 dpi, opaque like a window") << 72 << QImage::Format_RGB32;
+}
+
+void TestSurface::composedIntoAPaintAsOnTheImages()
+{
+    QFETCH(int, dpi);
+    QFETCH(QImage::Format, format);
+    Surface surface(nullptr, Background);
+    surface.resize(QSize(120, 200));
+    QFont font;
+    font.setPointSizeF(13.5);
+    // A tall piece, a colour per row, taken from inside its picture.
+    QImage column(6, 180, QImage::Format_RGB32);
+    for (int y = 0; y < column.height(); ++y)
+        for (int x = 0; x < column.width(); ++x)
+            column.setPixelColor(x, y, QColor(y, 255 - y, 100 + x));
+    surface.setComposer([&] {
+        surface.setPersistent(true);
+        surface.clear();
+        surface.copy(patch(Ink), QRect(0, 0, 4, 4), QPoint(100, 5));
+        surface.copy(column, QRect(1, 3, 5, 170), QPoint(110, 20));
+        surface.drawText(QRect(0, 0, 100, 20), QStringLiteral("Numbers & 0123"), font, Ink, TextAlign::CentredTop);
+        surface.print(QPoint(2, 20), QStringLiteral("8"), font, Qt::darkRed);
+        surface.show();
+        surface.setPersistent(false);
+    });
+    surface.recompose();
+    QVERIFY(surface.isReleased());
+
+    QImage painted(120, 200, format);
+    painted.setDotsPerMeterX(qRound(dpi / 0.0254));
+    painted.setDotsPerMeterY(qRound(dpi / 0.0254));
+    {
+        QPainter painter(&painted);
+        surface.paint(painter, painted.rect());
+    }
+    QVERIFY(surface.isReleased());
+    const QImage composed = surface.persistentImage().convertToFormat(format);
+    QCOMPARE(composed.pixelColor(110, 20), QColor(3, 252, 101));
+    QCOMPARE(composed.pixelColor(114, 189), QColor(172, 83, 105));
+    int inked = 0;
+    for (int y = 0; y < 40; ++y)
+        for (int x = 0; x < 100; ++x)
+            inked += composed.pixelColor(x, y) != Background;
+    QVERIFY(inked > 50);
+    QCOMPARE(painted, composed);
 }
 
 QTEST_MAIN(TestSurface)

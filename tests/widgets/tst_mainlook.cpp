@@ -127,13 +127,16 @@ private slots:
         if (running)
             window.start();
         QCoreApplication::processEvents();
-        const QImage before = rgb(window.grab().toImage());
+        // Painted from the surface's images...
         const QImage picture = window.surface().screenImage();
+        const QImage before = rgb(window.grab().toImage());
 
+        // ...and composed straight into the paint, with no images made.
         QVERIFY(window.surface().release());
         QCOMPARE(rgb(window.grab().toImage()), before);
-        QVERIFY(!window.surface().isReleased());
+        QVERIFY(window.surface().isReleased());
         QCOMPARE(window.surface().screenImage(), picture);
+        QVERIFY(!window.surface().isReleased());
     }
 
     void phaseScreenChromeAndTitle()
