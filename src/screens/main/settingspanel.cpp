@@ -102,7 +102,6 @@ QComboBox *makeList(QWidget *parent, QStyle *style, const QStringList &items, in
     list->setObjectName(name);
     list->setEditable(false);
     list->addItems(items);
-    list->setFont(fonts::tahoma(12, true));
     list->setStyle(style);
     list->setMaxVisibleItems(20);
     list->resize(width, list->sizeHint().height());
@@ -117,6 +116,10 @@ SettingsPanel::SettingsPanel(RunState &state, QWidget *parent)
 {
     setObjectName(QStringLiteral("picAyarlar"));
     resize(SettingsPanelSize);
+    // The captions, lists and button all take this font from the panel, set
+    // before they exist: a font set on a list afterwards makes it build its
+    // drop-down view at once and lay out every entry, four times over.
+    setFont(fonts::tahoma(12, true));
 
     const QStringList captions{QStringLiteral("Type : "), QStringLiteral("Duration (sec.) :"),
                                QStringLiteral("# of Questions :"), QStringLiteral("# of Digits :")};
@@ -127,7 +130,6 @@ SettingsPanel::SettingsPanel(RunState &state, QWidget *parent)
     for (int i = 0; i < 4; ++i) {
         auto *label = new QLabel(captions[i], this);
         label->setObjectName(QStringLiteral("lbBilgi%1").arg(i));
-        label->setFont(fonts::tahoma(12, true));
         label->setPalette(labelPalette);
         label->setAlignment(Qt::AlignRight | Qt::AlignTop);
         // As high as the Windows text functions measure the caption, with its
@@ -157,7 +159,6 @@ SettingsPanel::SettingsPanel(RunState &state, QWidget *parent)
 
     m_start = new QPushButton(QStringLiteral("START"), this);
     m_start->setObjectName(QStringLiteral("btnStart"));
-    m_start->setFont(fonts::tahoma(12, true));
     m_start->resize(StartButtonSize);
     m_start->setCursor(Qt::PointingHandCursor);
 
