@@ -52,8 +52,13 @@ private slots:
         }));
         QCOMPARE(found, window);
 
-        // The window itself must be on the screen: its colour inside, nothing of it outside.
-        const QImage shot = display.screenshot();
+        // The window itself must be on the screen: its colour inside, nothing
+        // of it outside. It is mapped a moment before its first frame is painted.
+        QImage shot;
+        QVERIFY(program.waitFor([&] {
+            shot = display.screenshot();
+            return shot.size() == screen && shot.pixel(window.topLeft() + QPoint(100, 300)) == ScreenColour;
+        }));
         QCOMPARE(shot.size(), screen);
         QCOMPARE(shot.pixel(window.topLeft() + QPoint(100, 300)), ScreenColour); // beside the logo
         if (window.top() > 0)
