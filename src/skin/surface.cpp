@@ -147,25 +147,20 @@ void Surface::show()
 void Surface::copy(const QImage &source, const QRect &from, QPoint to)
 {
     const qreal ratio = source.devicePixelRatio();
-    if (m_direct) {
-        // Composed into a window's paint (at a ratio of one only). Its clip
-        // leaves out the child controls, and through such a clip Qt copies
-        // row by row and hands the rows of any piece taller than 96 of them
-        // to other threads; the wake-ups cost far more than these small
-        // copies, so tall pieces go in bands.
+    if (ratio == 1.0 || m_direct) {
+        // Pictures are composed into a paint only at a ratio of one. A
+        // window's paint has a clip that leaves out its child controls, and
+        // through such a clip Qt hands the rows of any copy taller than 96
+        // of them to other threads; the wake-ups cost far more than these
+        // small copies, so tall pieces go in bands.
         constexpr int Band = 64;
-        m_direct->save();
-        m_direct->setCompositionMode(QPainter::CompositionMode_Source);
-        for (int y = 0; y < from.height(); y += Band) {
-            const int rows = std::min(Band, from.height() - y);
-            m_direct->drawImage(QRect(to + QPoint(0, y), QSize(from.width(), rows)), source,
-                                QRect(from.topLeft() + QPoint(0, y), QSize(from.width(), rows)));
-        }
-        m_direct->restore();
-    } else if (ratio == 1.0) {
-        QPainter painter(&target());
-        painter.setCompositionMode(QPainter::CompositionMode_Source);
-        painter.drawImage(QRect(to, from.size()), source, from);
+        drawOnTarget([&](QPainter &painter) {
+            painter.setCompositionMode(QPainter::CompositionMode_Source);
+            for (int y = 0; y < from.height(); y += Band) {
+                const QSize band(from.width(), std::min(Band, from.height() - y));
+                painter.drawImage(QRect(to + QPoint(0, y), band), source, QRect(from.topLeft() + QPoint(0, y), band));
+            }
+        });
     } else {
         // An atlas drawn at the screen's device pixel ratio is copied in
         // device pixels, both rectangles rounded to whole ones: at a ratio
@@ -279,6 +274,11 @@ void Surface::restore() const
     m_released = false;
     m_image = blank();
     m_screen = QImage();
+    runComposer();
+}
+
+void Surface::runComposer() const
+{
     // The screen already shows what is composed: no repaint is asked for.
     const bool persistent = m_persistent;
     m_restoring = true;
@@ -292,13 +292,9 @@ void Surface::composeInto(QPainter &painter, const QRect &exposed) const
     painter.save();
     if (!exposed.contains(QRect(QPoint(0, 0), m_size)))
         painter.setClipRect(exposed, Qt::IntersectClip);
-    const bool persistent = m_persistent;
     m_direct = &painter;
-    m_restoring = true;
-    m_compose();
-    m_restoring = false;
+    runComposer();
     m_direct = nullptr;
-    m_persistent = persistent;
     painter.restore();
 }
 

@@ -100,6 +100,8 @@ public:
 private:
     /// Composes the images again if they were released.
     void restore() const;
+    /// Runs the composer without asking for a repaint, keeping the persistence mode.
+    void runComposer() const;
     /// Composes the persistent picture into `painter`, clipped to `exposed`.
     void composeInto(QPainter &painter, const QRect &exposed) const;
     /// Runs `draw` with a painter on what is drawn on now: the paint being

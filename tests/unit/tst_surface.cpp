@@ -50,17 +50,18 @@ private slots:
 namespace {
 
 /// A surface whose composer draws an ink patch at (5, 5) and counts its calls;
-/// composed and shown once.
+/// composed and shown once, unless `drawn` is false.
 struct Composed
 {
     Surface surface{nullptr, Background};
     int composed = 0;
 
-    Composed()
+    explicit Composed(bool drawn = true)
     {
         surface.resize(QSize(40, 30));
         surface.setComposer([this] { compose(); });
-        compose();
+        if (drawn)
+            compose();
         composed = 0;
     }
     void compose()
@@ -269,17 +270,9 @@ void TestSurface::recomposingWaitsForTheImagesToBeNeeded()
 
 void TestSurface::aPictureNotYetDrawnIsComposedByThePaint()
 {
-    Surface surface(nullptr, Background);
-    surface.resize(QSize(40, 30));
-    int composed = 0;
-    surface.setComposer([&] {
-        ++composed;
-        surface.setPersistent(true);
-        surface.clear();
-        surface.copy(patch(Ink), QRect(0, 0, 4, 4), QPoint(5, 5));
-        surface.show();
-        surface.setPersistent(false);
-    });
+    Composed f(false);
+    Surface &surface = f.surface;
+    const int &composed = f.composed;
     surface.recompose();
     QCOMPARE(composed, 0);
     QVERIFY(surface.isReleased());
