@@ -39,7 +39,7 @@ public:
     struct Timing
     {
         /// How long after its due time a clip's onset is placed (ns).
-        int64_t onsetDelay = 10'000'000;
+        int64_t onsetDelay = 1'000'000;
         /// The output latency is the stream's buffer plus this (ns).
         int64_t latencyBeyondBuffer = 0;
     };

@@ -68,9 +68,11 @@ public:
         /// granted plus this much. Measured with PulseAudio: nothing. A sound
         /// card's own latency comes on top, the same for every clip.
         std::chrono::microseconds latencyBeyondBuffer{0};
-        /// How long after its due time a clip's onset is placed: a little room
-        /// for an estimate of the latency that is slightly short.
-        std::chrono::microseconds onsetDelay{10'000};
+        /// How long after its due time a clip's onset is placed. A number
+        /// shown at its due time reaches the display about a millisecond
+        /// later, and its beep goes with it; the latency is known to a few
+        /// tenths of a millisecond (onsets measured on a sink spread by 0.2 ms).
+        std::chrono::microseconds onsetDelay{1'000};
     };
 
     explicit ClipPlayer(QObject *parent = nullptr);
