@@ -6,6 +6,8 @@
 
 #include <QCloseEvent>
 
+#include <utility>
+
 namespace norvalis {
 
 PhaseScreen::PhaseScreen(QWidget *owner)
@@ -27,6 +29,27 @@ bool PhaseScreen::event(QEvent *event)
     if (event->type() == QEvent::WindowActivate || (event->type() == QEvent::Show && !isWindow() && isActiveWindow()))
         activated();
     return handled;
+}
+
+void PhaseScreen::showActive()
+{
+    show();
+    raise();
+    // Laid over the main window, the screen is active with it.
+    if (!isWindow()) {
+        activateWindow();
+        return;
+    }
+    m_activateWhenPainted = true;
+}
+
+void PhaseScreen::paintEvent(QPaintEvent *event)
+{
+    SkinWidget::paintEvent(event);
+    // The frame is flushed to the display once the paint events are through;
+    // the queued call comes after that.
+    if (std::exchange(m_activateWhenPainted, false))
+        QMetaObject::invokeMethod(this, [this] { activateWindow(); }, Qt::QueuedConnection);
 }
 
 void PhaseScreen::resizeEvent(QResizeEvent *event)

@@ -15,6 +15,12 @@ class PhaseScreen : public SkinWidget {
 public:
     explicit PhaseScreen(QWidget *owner);
 
+    /// Shows the screen in front and makes it the active window once its
+    /// first frame has gone to the display. Activation starts a screen's
+    /// clock; asked for with the window still unpainted, it would come while
+    /// the first frame is being drawn, and be handled only after it.
+    void showActive();
+
 protected:
     /// Titles the window by the program and the phase: "Norvalis Numbers – Recall".
     void setPhaseName(const QString &phase);
@@ -25,12 +31,16 @@ protected:
     /// that does not minimise the screen, the first placement included.
     virtual void drawScreen() {}
     bool event(QEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     /// A close that comes from outside the program (a window manager's close
     /// button, Alt+F4) closes the whole program, as closing the main window
     /// does; the phase flow closes its screens itself. Screens that override
     /// this call it last.
     void closeEvent(QCloseEvent *event) override;
+
+private:
+    bool m_activateWhenPainted = false;
 };
 
 } // namespace norvalis

@@ -151,9 +151,7 @@ template <typename Screen> void MainWindow::openPhaseScreen()
     auto *screen = new Screen(ScreenContext{m_state, *this, m_atlas, m_sound, m_clock, m_timers}, this);
     placePhaseScreen(screen);
     m_phase = screen;
-    screen->show();
-    screen->raise();
-    screen->activateWindow();
+    screen->showActive();
 }
 
 void MainWindow::closePhaseScreen()
