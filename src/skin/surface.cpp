@@ -8,6 +8,9 @@
 #include <QPainter>
 #include <QWidget>
 
+#include <algorithm>
+#include <cmath>
+
 namespace norvalis {
 
 namespace {
@@ -15,6 +18,8 @@ namespace {
 // Point sizes map to pixels at 96 dots per inch, as on the screens the
 // program's layouts were measured for.
 constexpr int DotsPerMeterAt96Dpi = 3780;
+
+volatile uchar touchedSum;
 
 QImage makeImage(QSize size, qreal ratio, QColor fill)
 {
@@ -228,6 +233,34 @@ QSize Surface::textExtent(const QString &text, const QFont &font) const
 QImage Surface::blank() const
 {
     return makeImage(m_size, m_ratio, m_background);
+}
+
+void touchMemory(const QImage &image, std::pair<int, int> rows)
+{
+    const int first = std::clamp(rows.first, 0, image.height());
+    const int last = std::clamp(rows.second, first, image.height());
+    if (first == last)
+        return;
+    constexpr qsizetype Page = 4096;
+    const uchar *bits = image.constBits();
+    const qsizetype begin = first * image.bytesPerLine(), end = last * image.bytesPerLine();
+    uchar sum = 0;
+    for (qsizetype at = begin; at < end; at += Page)
+        sum += bits[at];
+    sum += bits[end - 1];
+    touchedSum = sum; // kept, so that the reads are made
+}
+
+void Surface::touchMemory(std::pair<int, int> rows) const
+{
+    const auto scaled = [&](const QImage &image) {
+        const qreal r = image.devicePixelRatio();
+        return std::pair<int, int>{int(std::floor(rows.first * r)), int(std::ceil(rows.second * r))};
+    };
+    if (!m_image.isNull())
+        norvalis::touchMemory(m_image, scaled(m_image));
+    if (!m_screen.isNull() && m_screen.constBits() != m_image.constBits())
+        norvalis::touchMemory(m_screen, scaled(m_screen));
 }
 
 QImage Surface::screenImage() const

@@ -11,6 +11,7 @@
 #include <QString>
 
 #include <functional>
+#include <utility>
 
 class QPainter;
 class QWidget;
@@ -83,6 +84,9 @@ public:
     QImage screenImage() const;
     const QImage &persistentImage() const;
     void paint(QPainter &painter, const QRect &exposed) const;
+    /// Reads the memory of the images the surface holds, rows `rows` of
+    /// them, without changing or making any (see touchMemory).
+    void touchMemory(std::pair<int, int> rows) const;
 
     /// `compose` draws the whole persistent picture again and shows it, from
     /// the owner's state, without touching any widget.
@@ -131,5 +135,10 @@ private:
     mutable QPainter *m_direct = nullptr; ///< the paint being composed into, if any
     std::function<void()> m_compose;
 };
+
+/// Reads a byte of every memory page that rows `rows.first` up to (not
+/// including) `rows.second` of `image` take, so that drawing them soon after
+/// finds them in memory.
+void touchMemory(const QImage &image, std::pair<int, int> rows);
 
 } // namespace norvalis

@@ -74,6 +74,15 @@ std::optional<std::chrono::nanoseconds> FakeTime::nextDeadline() const
     return t ? std::optional(t->due) : std::nullopt;
 }
 
+std::optional<std::chrono::nanoseconds> FakeTime::lastDeadline() const
+{
+    std::optional<std::chrono::nanoseconds> last;
+    for (const Timer *t : m_timers)
+        if (t->armed && (!last || t->due > *last))
+            last = t->due;
+    return last;
+}
+
 int FakeTime::armedCount() const
 {
     return static_cast<int>(std::count_if(m_timers.begin(), m_timers.end(), [](const Timer *t) { return t->armed; }));

@@ -33,6 +33,8 @@ public:
     void fireDue();
     /// The earliest armed deadline, if any timer is armed.
     std::optional<std::chrono::nanoseconds> nextDeadline() const;
+    /// The latest armed deadline, if any timer is armed.
+    std::optional<std::chrono::nanoseconds> lastDeadline() const;
     /// Number of timers armed now.
     int armedCount() const;
 

@@ -18,12 +18,17 @@ namespace {
 
 enum class Mode { Flash, Spoken, Silent };
 
-/// Remembers what was shown and what was announced to come next.
+/// Remembers what was shown and what was announced to come next, and when
+/// it was told to warm up (with the number it had been told of last).
 struct RecordingDisplay final : NumberDisplay {
+    explicit RecordingDisplay(const MonotonicClock &clock) : clock(clock) {}
     void showNumber(const QString &number) override { shown.append(number); }
     void prepareNumber(const QString &number) override { prepared.append(number); }
+    void warmUp() override { warmUps.append({clock.now(), prepared.isEmpty() ? QString() : prepared.last()}); }
+    const MonotonicClock &clock;
     QStringList shown;
     QStringList prepared;
+    QList<std::pair<nanoseconds, QString>> warmUps;
 };
 
 /// A run of given numbers, and everything the sequencer talks to.
@@ -46,7 +51,7 @@ struct Run {
     FakeTime time;
     RecordingSound sound;
     RecordingHost host;
-    RecordingDisplay display;
+    RecordingDisplay display{time};
     QStringList &shown = display.shown;
     std::unique_ptr<PresentationSequencer> sequencer;
 };
@@ -84,7 +89,8 @@ bool operator==(const RecordingSound::Call &a, const RecordingSound::Call &b)
 
 Q_DECLARE_METATYPE(Mode)
 
-/// The pace of the presentation and what each tick shows and plays.
+/// The pace of the presentation and what each tick shows and plays. The tick
+/// is the last deadline armed: the display's warm-up comes a little before it.
 class TestSequencer : public QObject {
     Q_OBJECT
 private slots:
@@ -108,13 +114,13 @@ private slots:
 
         const nanoseconds start = run.time.now();
         run.sequencer->activate();
-        QCOMPARE(run.time.nextDeadline(), std::optional(start + 1000ms));
+        QCOMPARE(run.time.lastDeadline(), std::optional(start + 1000ms));
         QCOMPARE(run.display.prepared, QStringList{Ten[0]}); // the first number is got ready at once
 
         for (int k = 1; k <= Ten.size(); ++k) {
             const nanoseconds due = start + 1000ms + (k - 1) * T;
             QCOMPARE(run.sequencer->dueTime(k), due);
-            QCOMPARE(run.time.nextDeadline(), std::optional(due));
+            QCOMPARE(run.time.lastDeadline(), std::optional(due));
             run.time.advanceTo(due - 1ns);
             QCOMPARE(run.shown.size(), k - 1); // never early
             run.time.advanceTo(due);
@@ -126,7 +132,7 @@ private slots:
         QVERIFY(run.host.calls.isEmpty());
 
         const nanoseconds end = start + 1000ms + Ten.size() * T;
-        QCOMPARE(run.time.nextDeadline(), std::optional(end));
+        QCOMPARE(run.time.lastDeadline(), std::optional(end));
         run.time.advanceTo(end);
         QCOMPARE(run.host.calls, QStringList{"cevapEtabinaGec"});
         QCOMPARE(run.sequencer->stage(), PresentationSequencer::Stage::Closed);
@@ -157,7 +163,7 @@ private slots:
         QCOMPARE(run.sound.calls[1].due, std::optional(due2)); // its beep was placed at its due time a tick ago
         QCOMPARE(run.sound.calls[2].due, std::optional(start + 1600ms)); // and the next one keeps its own
         QVERIFY(run.sound.cancels.isEmpty());
-        QCOMPARE(run.time.nextDeadline(), std::optional(start + 1600ms));
+        QCOMPARE(run.time.lastDeadline(), std::optional(start + 1600ms));
         QCOMPARE(run.sequencer->dueTime(10), start + 1000ms + 9 * 300ms);
     }
 
@@ -179,7 +185,7 @@ private slots:
         QCOMPARE(run.sound.calls.size(), 4);
         QCOMPARE(run.sound.calls[2].due, std::optional(late));
         QCOMPARE(run.sound.calls[3].due, std::optional(late + 300ms));
-        QCOMPARE(run.time.nextDeadline(), std::optional(late + 300ms));
+        QCOMPARE(run.time.lastDeadline(), std::optional(late + 300ms));
         run.time.advanceTo(late + 300ms);
         QCOMPARE(run.shown, (QStringList{"3", "1", "4"}));
         QCOMPARE(run.sound.calls.last().due, std::optional(late + 600ms));
@@ -282,11 +288,11 @@ private slots:
         run.sequencer->activate();
         run.time.advanceBy(500ms);
         run.sequencer->activate();
-        QCOMPARE(run.time.nextDeadline(), std::optional(start + 1000ms));
+        QCOMPARE(run.time.lastDeadline(), std::optional(start + 1000ms));
         run.time.advanceBy(1200ms);
         run.sequencer->activate();
         QCOMPARE(run.sequencer->questionIndex(), 2);
-        QCOMPARE(run.time.nextDeadline(), std::optional(start + 2000ms));
+        QCOMPARE(run.time.lastDeadline(), std::optional(start + 2000ms));
         QCOMPARE(run.shown, QStringList{"3"});
     }
 
@@ -336,6 +342,11 @@ private slots:
         QVERIFY(run.sound.cancels.isEmpty()); // the natural end leaves nothing to cancel
         QCOMPARE(run.shown, shown);
         QCOMPARE(run.display.prepared, shown);
+        // A display that draws is warmed up shortly before each number, once it knows which.
+        QList<std::pair<nanoseconds, QString>> warmUps;
+        for (int k = 1; k <= shown.size(); ++k)
+            warmUps.append({sequencer.dueTime(k) - PresentationSequencer::WarmUpLead, shown[k - 1]});
+        QCOMPARE(run.display.warmUps, warmUps);
     }
 
     void spokenWordMatchesExactly_data()

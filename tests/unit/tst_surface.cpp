@@ -45,6 +45,8 @@ private slots:
     void aPictureNotYetDrawnIsComposedByThePaint();
     void composedIntoAPaintAsOnTheImages_data();
     void composedIntoAPaintAsOnTheImages();
+    void touchingMemoryStaysInsideTheImage_data();
+    void touchingMemoryStaysInsideTheImage();
 };
 
 namespace {
@@ -350,6 +352,50 @@ void TestSurface::composedIntoAPaintAsOnTheImages()
             inked += composed.pixelColor(x, y) != Background;
     QVERIFY(inked > 50);
     QCOMPARE(painted, composed);
+}
+
+void TestSurface::touchingMemoryStaysInsideTheImage_data()
+{
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<qreal>("ratio");
+    QTest::addColumn<int>("first");
+    QTest::addColumn<int>("last");
+    QTest::newRow("all rows") << QSize(700, 300) << 1.0 << 0 << 300;
+    QTest::newRow("rows past both ends") << QSize(700, 300) << 1.0 << -40 << 900;
+    QTest::newRow("no rows") << QSize(700, 300) << 1.0 << 120 << 120;
+    QTest::newRow("reversed") << QSize(700, 300) << 1.0 << 200 << 100;
+    QTest::newRow("last row of a narrow image") << QSize(3, 5) << 1.0 << 4 << 5;
+    QTest::newRow("at ratio 1.5, up to the last logical row") << QSize(200, 100) << 1.5 << 50 << 100;
+    QTest::newRow("nothing drawn") << QSize() << 1.0 << 0 << 10;
+}
+
+// Touching reads memory and changes nothing; the sanitizer build sees any
+// read outside the image.
+void TestSurface::touchingMemoryStaysInsideTheImage()
+{
+    QFETCH(QSize, size);
+    QFETCH(qreal, ratio);
+    QFETCH(int, first);
+    QFETCH(int, last);
+    if (size.isEmpty()) {
+        Surface empty(nullptr, Background);
+        empty.touchMemory({first, last});
+        QCOMPARE(empty.screenImage().pixelColor(0, 0), Background);
+        return;
+    }
+    QImage image(size * ratio, QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(ratio);
+    image.fill(Qt::green);
+    const QImage before = image;
+    touchMemory(image, {first, last});
+    QCOMPARE(image, before);
+
+    Composed c;
+    c.surface.resize(size);
+    c.surface.print(QPoint(1, 1), QStringLiteral("x"), QFont(), Qt::black); // screen and persistent apart
+    const QImage screen = c.surface.screenImage();
+    c.surface.touchMemory({first, last});
+    QCOMPARE(c.surface.screenImage(), screen);
 }
 
 QTEST_MAIN(TestSurface)

@@ -273,7 +273,7 @@ private slots:
         QVERIFY(f.screen->isVisible());
         QVERIFY(f.host.calls.isEmpty());
         QCOMPARE(f.screen->sequencer().questionIndex(), 2);
-        QCOMPARE(f.time.nextDeadline(), std::optional(f.start + 1500ms));
+        QCOMPARE(f.time.lastDeadline(), std::optional(f.start + 1500ms)); // the next tick
     }
 
     // Typed to whatever has the focus, as a user types: the screen holds it at

@@ -6,8 +6,11 @@
 
 #include "core/rounding.h"
 
+#include <QBackingStore>
 #include <QFontMetrics>
 #include <QResizeEvent>
+
+#include <cmath>
 
 namespace norvalis {
 
@@ -79,6 +82,21 @@ void QuestionPanel::prepareNumber(const QString &number)
     m_ahead.resize(size());
     drawNumber(m_ahead, number);
     m_preparedNumber = number;
+}
+
+void QuestionPanel::warmUp()
+{
+    const std::pair<int, int> rows{0, height()};
+    m_ahead.touchMemory(rows);
+    surface().touchMemory(rows);
+    QBackingStore *store = window()->backingStore();
+    QPaintDevice *device = store ? store->paintDevice() : nullptr;
+    if (!device || device->devType() != QInternal::Image)
+        return;
+    const QImage &image = *static_cast<const QImage *>(device);
+    const qreal ratio = image.devicePixelRatio();
+    const int top = mapTo(window(), QPoint(0, 0)).y();
+    touchMemory(image, {int(std::floor(top * ratio)), int(std::ceil((top + height()) * ratio))});
 }
 
 void QuestionPanel::showNumber(const QString &number)

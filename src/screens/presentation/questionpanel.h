@@ -28,6 +28,10 @@ public:
     void showNumber(const QString &number) override;
     /// Renders `number` ahead, so that showing it is a single copy.
     void prepareNumber(const QString &number) override;
+    /// Reads the memory showing the prepared number will use: the picture
+    /// rendered ahead, the panel's own and the panel's rows of the window's
+    /// backing store.
+    void warmUp() override;
 
 protected:
     void resizeEvent(QResizeEvent *event) override;

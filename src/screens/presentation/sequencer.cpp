@@ -34,6 +34,7 @@ PresentationSequencer::PresentationSequencer(const QDomElement &questions, RunSt
     , m_clock(clock)
     , m_display(display)
     , m_timer(timers.create([this] { tick(); }))
+    , m_warmUp(timers.create([this] { m_display.warmUp(); }))
     , m_interval(roundHalfEven(static_cast<double>(state.flashSeconds) * 1000.0))
     , m_spoken(state.isSpoken)
     , m_silent(state.isSilent)
@@ -55,9 +56,20 @@ void PresentationSequencer::activate()
     if (!m_silent)
         m_sound.prepare(); // the output may have let its device go while idle
 
-    m_timer->arm(dueTime(1));
+    armFor(1);
     scheduleSound(1);
     prepare(1);
+}
+
+void PresentationSequencer::armFor(int k)
+{
+    m_timer->arm(dueTime(k));
+    // The memory a frame touches may have gone cold in the interval (on
+    // virtual machines, memory left alone for a few hundred milliseconds can
+    // take tens of milliseconds to come back); a number shown late is worse
+    // than a look at that memory a little earlier.
+    if (!m_spoken && !questionstore::question(m_questions, k).isNull())
+        m_warmUp->arm(dueTime(k) - WarmUpLead);
 }
 
 void PresentationSequencer::prepare(int k)
@@ -115,7 +127,7 @@ void PresentationSequencer::tick()
     }
     const QString text = question.attribute(QLatin1String(questionstore::QuestionAttribute));
     ++m_index;
-    m_timer->arm(dueTime(m_index));
+    armFor(m_index);
     // This question's sound was placed at its old due time one tick ago. A
     // number shown late gets its beep again now, so that the beep marks the
     // number on the screen (had the first already sounded, the number gets a
@@ -164,6 +176,7 @@ void PresentationSequencer::close()
         m_sound.cancelScheduled();
     m_stage = Stage::Closed;
     m_timer->stop();
+    m_warmUp->stop();
 }
 
 } // namespace norvalis

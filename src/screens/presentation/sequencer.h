@@ -25,6 +25,10 @@ public:
     /// `number` is the one to be shown next: a display may get it ready now so
     /// that showing it at its due time costs less. Nothing is shown yet.
     virtual void prepareNumber(const QString &number) { (void)number; }
+    /// The number prepared is due shortly: a display may touch the memory that
+    /// showing it will use, so that none of it has to be brought back then.
+    /// Nothing is shown.
+    virtual void warmUp() {}
 };
 
 /// The clip word for a question in "Spoken Numbers": "zero" .. "nine" for the
@@ -43,7 +47,8 @@ QString spokenWord(const QString &question);
 /// question is asked for one tick ahead (the first one at the activation), for
 /// its due time; the sound output is told to get ready at the activation, a
 /// second before the first question; leaving the presentation cancels the
-/// sound still waiting.
+/// sound still waiting. A second deadline timer tells the display to warm up
+/// a short while before each number it shows is due.
 class PresentationSequencer {
 public:
     enum class Stage { Loaded, Running, Closed };
@@ -73,10 +78,14 @@ public:
 
     /// Delay from the first activation to the first question.
     static constexpr std::chrono::milliseconds FirstDelay{1000};
+    /// How long before a number's due time the display is told to warm up.
+    static constexpr std::chrono::milliseconds WarmUpLead{40};
 
 private:
     void tick();
     void prepare(int k);
+    /// Arms the timers for question k (or the end of the phase).
+    void armFor(int k);
     /// The clip word for a question in this mode; empty when it plays nothing.
     QString soundWord(const QString &question) const;
     /// Asks for the sound of question k at its due time, if it has one.
@@ -91,6 +100,7 @@ private:
     const MonotonicClock &m_clock;
     NumberDisplay &m_display;
     std::unique_ptr<DeadlineTimer> m_timer;
+    std::unique_ptr<DeadlineTimer> m_warmUp;
     std::chrono::milliseconds m_interval;
     bool m_spoken;
     bool m_silent;
