@@ -13,9 +13,10 @@
 //   seen from outside, on the X server; the program learns of it when its
 //   event loop handles the focus event, a few milliseconds later, and every
 //   lateness carries that lag alike (compare the sound's median with its
-//   designed 10 ms);
+//   designed 1 ms);
 // - the machine's floor: a bare thread of this process sleeping to absolute
-//   deadlines at the same pace during the run.
+//   deadlines at the same pace during the run, and a second one that also
+//   reads 2 MB of its own memory at each deadline (about what a frame touches).
 // It drives the settings with xdotool as a user would. It prints figures and
 // asserts nothing. Run through bench/realrun/run, which provides the display
 // and the sound server.
@@ -112,10 +113,16 @@ void keys(const std::string &names)
     usleep(150'000);
 }
 
-/// A thread sleeping to absolute deadlines at the run's pace: how late the machine wakes a bare thread.
+/// A thread sleeping to absolute deadlines at the run's pace: how late the
+/// machine wakes a bare thread. Given a buffer size, the thread also reads a
+/// byte of each page of a buffer that size after each wake-up, and its
+/// lateness counts to the end of that: a frame touches about that much memory,
+/// and on virtual machines memory left alone for a few hundred milliseconds
+/// can take tens of milliseconds to come back.
 class Floor
 {
 public:
+    explicit Floor(size_t bytes = 0) : m_memory(bytes, 1) {}
     void start(int64_t first, int count)
     {
         m_thread = std::thread([this, first, count] {
@@ -123,6 +130,10 @@ public:
                 const int64_t due = first + k * interval;
                 const timespec t{time_t(due / 1'000'000'000), long(due % 1'000'000'000)};
                 clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &t, nullptr);
+                unsigned sum = 0;
+                for (size_t at = 0; at < m_memory.size(); at += 4096)
+                    sum += static_cast<volatile const char &>(m_memory[at]);
+                m_sum += sum;
                 lateness.push_back(double(steadyNs() - due) / 1e6);
             }
         });
@@ -135,7 +146,26 @@ public:
     std::vector<double> lateness;
 
 private:
+    std::vector<char> m_memory;
+    unsigned m_sum = 0;
     std::thread m_thread;
+};
+
+/// The floors measured beside a run: a bare thread, and one reading a frame's worth of memory.
+struct Floors
+{
+    Floor bare;
+    Floor touching{2 << 20};
+    void start(int64_t first, int count)
+    {
+        bare.start(first, count);
+        touching.start(first, count);
+    }
+    void join()
+    {
+        bare.join();
+        touching.join();
+    }
 };
 
 struct Watched
@@ -172,7 +202,7 @@ std::string nameOf(xcb_connection_t *c, xcb_window_t w)
 }
 
 /// Watches the display from START until the recall window appears (or `limit`).
-Watched watch(DamageDisplay &d, int64_t limit, Floor &floor, int questions)
+Watched watch(DamageDisplay &d, int64_t limit, Floors &floor, int questions)
 {
     Watched w;
     std::optional<xcb_window_t> presentation;
@@ -325,7 +355,7 @@ int main(int argc, char **argv)
         for (const int64_t settle = steadyNs() + 300 * ms; steadyNs() < settle;)
             while (xcb_generic_event_t *event = xcb_poll_for_event(d->c))
                 free(event);
-        Floor floor;
+        Floors floor;
         // The bench takes the run's start from the focus coming to the new
         // window; waiting for xdotool here would see it some 50 ms late.
         const pid_t clicker = clickWithoutWaiting(points.start);
@@ -401,7 +431,8 @@ int main(int argc, char **argv)
                         beepMinusFrame.size(), percentile(beepMinusFrame, 0.5), percentile(absolute, 0.5),
                         percentile(absolute, 0.99));
         }
-        printStats("floor (bare thread)", floor.lateness);
+        printStats("floor (bare thread)", floor.bare.lateness);
+        printStats("floor (reading 2 MB)", floor.touching.lateness);
         std::fflush(stdout);
     }
     return 0;
