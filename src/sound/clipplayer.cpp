@@ -10,8 +10,12 @@
 #include <QLoggingCategory>
 #include <QTimer>
 
+#include <pthread.h>
+#include <sched.h>
+
 #include <array>
 #include <atomic>
+#include <cstring>
 #include <optional>
 
 namespace norvalis {
@@ -43,6 +47,20 @@ const PulseLibrary *pulseLibrary()
         return loaded;
     }();
     return library ? &*library : nullptr;
+}
+
+/// Asks for realtime scheduling for the calling thread, at the lowest
+/// round-robin priority: the feed must run when the server needs data, however
+/// busy the cores are. Only a privileged process, or one whose realtime limit
+/// allows it, gets it; elsewhere the thread keeps its normal scheduling, and
+/// the stream's buffer has to cover its late wake-ups. Children do not inherit it.
+void preferRealtime()
+{
+    sched_param param{};
+    param.sched_priority = sched_get_priority_min(SCHED_RR);
+    const int error = pthread_setschedparam(pthread_self(), SCHED_RR | SCHED_RESET_ON_FORK, &param);
+    if (error != 0)
+        qCDebug(lcSound) << "sound thread keeps normal scheduling:" << strerror(error);
 }
 
 } // namespace
@@ -477,7 +495,8 @@ ClipPlayer::ClipPlayer(Tuning tuning, QObject *parent)
     m_output = new ClipOutput(m_state, std::move(mixer), tuning);
     m_output->moveToThread(&m_thread);
     connect(&m_thread, &QThread::finished, m_output, &QObject::deleteLater);
-    m_thread.start(QThread::TimeCriticalPriority);
+    connect(&m_thread, &QThread::started, m_output, [] { preferRealtime(); }, Qt::DirectConnection);
+    m_thread.start();
 }
 
 ClipPlayer::~ClipPlayer()
