@@ -237,8 +237,9 @@ QImage Surface::blank() const
 
 void touchMemory(const QImage &image, std::pair<int, int> rows)
 {
-    const int first = std::clamp(rows.first, 0, image.height());
-    const int last = std::clamp(rows.second, first, image.height());
+    const qreal ratio = image.devicePixelRatio();
+    const int first = std::clamp(int(std::floor(rows.first * ratio)), 0, image.height());
+    const int last = std::clamp(int(std::ceil(rows.second * ratio)), first, image.height());
     if (first == last)
         return;
     constexpr qsizetype Page = 4096;
@@ -253,14 +254,10 @@ void touchMemory(const QImage &image, std::pair<int, int> rows)
 
 void Surface::touchMemory(std::pair<int, int> rows) const
 {
-    const auto scaled = [&](const QImage &image) {
-        const qreal r = image.devicePixelRatio();
-        return std::pair<int, int>{int(std::floor(rows.first * r)), int(std::ceil(rows.second * r))};
-    };
     if (!m_image.isNull())
-        norvalis::touchMemory(m_image, scaled(m_image));
+        norvalis::touchMemory(m_image, rows);
     if (!m_screen.isNull() && m_screen.constBits() != m_image.constBits())
-        norvalis::touchMemory(m_screen, scaled(m_screen));
+        norvalis::touchMemory(m_screen, rows);
 }
 
 QImage Surface::screenImage() const

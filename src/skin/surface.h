@@ -138,7 +138,8 @@ private:
 
 /// Reads a byte of every memory page that rows `rows.first` up to (not
 /// including) `rows.second` of `image` take, so that drawing them soon after
-/// finds them in memory.
+/// finds them in memory. Rows are logical: at a device pixel ratio other than
+/// one, the device rows they cover are read.
 void touchMemory(const QImage &image, std::pair<int, int> rows);
 
 } // namespace norvalis

@@ -10,8 +10,6 @@
 #include <QFontMetrics>
 #include <QResizeEvent>
 
-#include <cmath>
-
 namespace norvalis {
 
 namespace {
@@ -93,10 +91,8 @@ void QuestionPanel::warmUp()
     QPaintDevice *device = store ? store->paintDevice() : nullptr;
     if (!device || device->devType() != QInternal::Image)
         return;
-    const QImage &image = *static_cast<const QImage *>(device);
-    const qreal ratio = image.devicePixelRatio();
     const int top = mapTo(window(), QPoint(0, 0)).y();
-    touchMemory(image, {int(std::floor(top * ratio)), int(std::ceil((top + height()) * ratio))});
+    touchMemory(*static_cast<const QImage *>(device), {top, top + height()});
 }
 
 void QuestionPanel::showNumber(const QString &number)
