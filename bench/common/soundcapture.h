@@ -257,9 +257,9 @@ public:
     int64_t timeToFrame(int64_t t) const { return m_time.frameAt(t); }
 
     /// Finds the onset of the shot's clip by normalised cross-correlation of its
-    /// first 100 ms with the recording, from 20 ms before the due time to 280 ms
-    /// after it (the next clip is due at 300 ms).
-    Found locate(const QString &word, int64_t due) const
+    /// first 100 ms with the recording, from 20 ms before the due time to
+    /// `latestMs` after it (the next clip is due at 300 ms).
+    Found locate(const QString &word, int64_t due, int64_t latestMs = 280) const
     {
         const auto &clip = m_clips.at(word).samples;
         const int64_t n = std::min<int64_t>(int64_t(clip.size()), rate / 10);
@@ -268,7 +268,7 @@ public:
             clipNorm += double(clip[size_t(i)]) * clip[size_t(i)];
         const int64_t expected = timeToFrame(due);
         const int64_t from = std::max<int64_t>(0, expected - rate / 50);
-        const int64_t to = std::min<int64_t>(int64_t(m_rec.size()) - n, expected + rate * 28 / 100);
+        const int64_t to = std::min<int64_t>(int64_t(m_rec.size()) - n, expected + rate * latestMs / 1000);
         Found best;
         for (int64_t lag = from; lag < to; ++lag) {
             const double segNorm = m_energy[size_t(lag + n)] - m_energy[size_t(lag)];

@@ -381,8 +381,13 @@ int main(int argc, char **argv)
         for (int k = 1; k <= questions; ++k) {
             Found best;
             if (spoken) {
+                // The clip's 100 ms searched for stay clear of the next
+                // question's clip: a digit that comes back from the sink's
+                // resampling at a correlation below 0.8 is otherwise beaten by
+                // another digit matched half over the next clip, 280 ms late.
+                const int64_t latest = interval / ms - 100;
                 for (int digit = 0; digit < 10; ++digit) {
-                    const Found f = analysis.locate(norvalis::ClipMixer::clipWords()[digit], due(k));
+                    const Found f = analysis.locate(norvalis::ClipMixer::clipWords()[digit], due(k), latest);
                     if (f.score > best.score)
                         best = f;
                 }
