@@ -4,7 +4,8 @@
 // on a virtual display, with its sound going to a recorded null sink, and this
 // program watches both from outside:
 // - frames: DAMAGE reports on the presentation window (../common/xdamage.h),
-//   taken when they reach this process, on the monotonic clock; the drawing of
+//   taken when they reach this process (whose watching thread runs at
+//   realtime priority where it may), on the monotonic clock; the drawing of
 //   one tick is one frame (reports less than 5 ms apart belong together);
 // - sound: the sink's monitor, recorded and searched for each question's clip
 //   near its due time (../common/soundcapture.h);
@@ -39,6 +40,8 @@
 #include <QScreen>
 
 #include <poll.h>
+#include <pthread.h>
+#include <sched.h>
 #include <time.h>
 
 #include <atomic>
@@ -126,6 +129,9 @@ public:
     void start(int64_t first, int count)
     {
         m_thread = std::thread([this, first, count] {
+            // Scheduled as the program's own threads are, whatever the watcher's scheduling.
+            const sched_param normal{};
+            pthread_setschedparam(pthread_self(), SCHED_OTHER, &normal);
             for (int k = 0; k < count; ++k) {
                 const int64_t due = first + k * interval;
                 const timespec t{time_t(due / 1'000'000'000), long(due % 1'000'000'000)};
@@ -315,6 +321,16 @@ int main(int argc, char **argv)
         return 2;
     }
     norvalis::fonts::registerBundledFonts();
+    // The watcher is the instrument: where it may, it reads the display's
+    // reports ahead of everything else, so that a frame is not timed late
+    // because this process was. The programs it starts, and the floors, keep
+    // normal scheduling.
+    {
+        sched_param param{};
+        param.sched_priority = sched_get_priority_min(SCHED_FIFO);
+        if (pthread_setschedparam(pthread_self(), SCHED_FIFO | SCHED_RESET_ON_FORK, &param) != 0)
+            std::printf("(the watcher runs with normal scheduling: frames may be timed late by its own wake-ups)\n");
+    }
     const Points points = controlPoints();
 
     std::map<QString, Clip> clips;
