@@ -223,6 +223,15 @@ public:
         m_retry.start();
     }
 
+    /// A cancel is taken at once, not at the next top-up: the sooner what the
+    /// server holds is written again, the closer to its onset a clip can
+    /// still be silenced.
+    void takeNow()
+    {
+        if (m_awake)
+            take(steadyNow());
+    }
+
 private:
     /// Hands the commands waiting to the feed.
     void take(int64_t now)
@@ -523,6 +532,7 @@ void ClipPlayer::playAt(const QString &word, nanoseconds due)
 void ClipPlayer::cancelScheduled()
 {
     m_state->commands.push(Command::Cancel);
+    QMetaObject::invokeMethod(m_output, &ClipOutput::takeNow, Qt::QueuedConnection);
 }
 
 void ClipPlayer::prepare()
