@@ -12,7 +12,7 @@
 // - the ideal schedule: question k due at the moment the presentation window
 //   got the focus (its activation) + 1 s + (k - 1) x 0.3 s. That moment is
 //   seen from outside, on the X server; the program learns of it when its
-//   event loop handles the focus event, a few milliseconds later, and every
+//   event loop handles the focus event, a fraction of a millisecond later, and every
 //   lateness carries that lag alike (compare the sound's median with its
 //   designed 1 ms);
 // - the machine's floor: a bare thread of this process sleeping to absolute

@@ -36,10 +36,11 @@ class PlaybackStream;
 class ClipFeed
 {
 public:
+    /// Given by the owner of the stream (the clip player, from its Tuning).
     struct Timing
     {
         /// How long after its due time a clip's onset is placed (ns).
-        int64_t onsetDelay = 1'000'000;
+        int64_t onsetDelay = 0;
         /// The output latency is the stream's buffer plus this (ns).
         int64_t latencyBeyondBuffer = 0;
     };

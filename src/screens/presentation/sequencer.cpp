@@ -56,29 +56,29 @@ void PresentationSequencer::activate()
     if (!m_silent)
         m_sound.prepare(); // the output may have let its device go while idle
 
-    armFor(1);
-    scheduleSound(1);
-    prepare(1);
+    m_timer->arm(dueTime(1));
+    lookAhead(1);
 }
 
-void PresentationSequencer::armFor(int k)
+void PresentationSequencer::lookAhead(int k)
 {
-    m_timer->arm(dueTime(k));
+    const QDomElement question = questionstore::question(m_questions, k);
+    if (question.isNull())
+        return;
+    const QString text = question.attribute(QLatin1String(questionstore::QuestionAttribute));
+    // The sound is asked for one interval ahead, so the player can place its
+    // onset exactly however long its output takes.
+    const QString word = soundWord(text);
+    if (!word.isEmpty())
+        m_sound.playAt(word, dueTime(k));
+    if (m_spoken)
+        return;
+    m_display.prepareNumber(text);
     // The memory a frame touches may have gone cold in the interval (on
     // virtual machines, memory left alone for a few hundred milliseconds can
     // take tens of milliseconds to come back); a number shown late is worse
     // than a look at that memory a little earlier.
-    if (!m_spoken && !questionstore::question(m_questions, k).isNull())
-        m_warmUp->arm(dueTime(k) - WarmUpLead);
-}
-
-void PresentationSequencer::prepare(int k)
-{
-    if (m_spoken)
-        return;
-    const QDomElement question = questionstore::question(m_questions, k);
-    if (!question.isNull())
-        m_display.prepareNumber(question.attribute(QLatin1String(questionstore::QuestionAttribute)));
+    m_warmUp->arm(dueTime(k) - WarmUpLead);
 }
 
 QString PresentationSequencer::soundWord(const QString &question) const
@@ -86,16 +86,6 @@ QString PresentationSequencer::soundWord(const QString &question) const
     if (m_spoken)
         return spokenWord(question);
     return m_silent ? QString() : QStringLiteral("beep");
-}
-
-void PresentationSequencer::scheduleSound(int k)
-{
-    const QDomElement question = questionstore::question(m_questions, k);
-    if (question.isNull())
-        return;
-    const QString word = soundWord(question.attribute(QLatin1String(questionstore::QuestionAttribute)));
-    if (!word.isEmpty())
-        m_sound.playAt(word, dueTime(k));
 }
 
 void PresentationSequencer::tick()
@@ -127,7 +117,7 @@ void PresentationSequencer::tick()
     }
     const QString text = question.attribute(QLatin1String(questionstore::QuestionAttribute));
     ++m_index;
-    armFor(m_index);
+    m_timer->arm(dueTime(m_index));
     // This question's sound was placed at its old due time one tick ago. A
     // number shown late gets its beep again now, so that the beep marks the
     // number on the screen (had the first already sounded, the number gets a
@@ -140,10 +130,7 @@ void PresentationSequencer::tick()
     }
     if (!m_spoken)
         m_display.showNumber(text);
-    // The next question's sound is asked for one interval ahead, so the player
-    // can place its onset exactly however long its output takes.
-    scheduleSound(m_index);
-    prepare(m_index); // after the number is out, while there is time until the next one
+    lookAhead(m_index); // after the number is out, while there is time until the next one
 }
 
 void PresentationSequencer::finish()

@@ -83,13 +83,11 @@ public:
 
 private:
     void tick();
-    void prepare(int k);
-    /// Arms the timers for question k (or the end of the phase).
-    void armFor(int k);
+    /// Gets question k ready, if there is one: asks for its sound at its due
+    /// time, has the display prepare its number and warm up shortly before.
+    void lookAhead(int k);
     /// The clip word for a question in this mode; empty when it plays nothing.
     QString soundWord(const QString &question) const;
-    /// Asks for the sound of question k at its due time, if it has one.
-    void scheduleSound(int k);
     /// Stops the timer and cancels the sound waiting; the stage becomes Closed.
     void close();
 
