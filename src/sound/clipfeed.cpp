@@ -9,7 +9,7 @@
 namespace norvalis {
 
 ClipFeed::ClipFeed(ClipMixer mixer, int rate, Timing timing)
-    : m_mixer(std::move(mixer)), m_rate(rate), m_timing(timing), m_clock(rate, clockWindow, clockSettle, clockRecent, clockShift)
+    : m_mixer(std::move(mixer)), m_rate(rate), m_timing(timing), m_clock(rate, clockWindow, clockSettle)
 {
     m_waiting.reserve(8);
 }
@@ -25,7 +25,9 @@ void ClipFeed::attach(PlaybackStream *stream, int64_t now)
     m_attached = now;
     m_lastRequest = now;
     m_heldUp = false;
+    m_lastDry.reset();
     if (stream) {
+        m_underflowsSeen = stream->underflows();
         m_buffer = stream->bufferFrames();
         m_latency = m_buffer * 1'000'000'000 / m_rate + m_timing.latencyBeyondBuffer;
         m_mixer.setHistory(m_buffer + maxFeed);
@@ -104,11 +106,19 @@ ClipFeed::Status ClipFeed::feed(int64_t now)
     m_lastRequest = now;
     m_heldUp = false;
     const int64_t frames = std::min(free, maxFeed);
-    // Only a buffer that ran dry has the whole of it free.
-    const bool ranDry = free >= m_buffer && now - m_attached > startUp;
+    // Only a buffer that ran dry has the whole of it free. The server also
+    // reports it, which catches a top-up that came a moment too late to keep
+    // the buffer from running dry and so left part of it to fill; a report of
+    // the dry-out already seen is not counted again.
+    const int underflows = m_stream->underflows();
+    const bool reported = underflows != m_underflowsSeen;
+    m_underflowsSeen = underflows;
+    const bool seenJustNow = m_lastDry && now - *m_lastDry < m_latency;
+    const bool ranDry = (free >= m_buffer || (reported && !seenJustNow)) && now - m_attached > startUp;
     if (ranDry) {
         forgetTiming();
         ++m_underruns;
+        m_lastDry = now;
     }
     const int64_t at = m_mixer.position();
     m_topUp = {now, at + frames};

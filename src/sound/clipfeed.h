@@ -120,18 +120,15 @@ private:
     // How long after the stream opened it may take to fill up and start.
     static constexpr int64_t startUp = 500'000'000;
     // The frame clock forgets reads after half a second (enough to see many of
-    // the earliest ones, soon enough to follow the stream when the server held
-    // it up for a moment) and ignores the first quarter second of a stream, or
-    // of a stream that ran dry, while the server has yet to start playing what
-    // was written at once to fill the buffer.
+    // the earliest ones, soon enough to follow a slow drift of the output's
+    // clock) and ignores the first quarter second of a stream, or of a stream
+    // that ran dry, while the server has yet to start playing what was written
+    // at once to fill the buffer. Requests that come late for a while, even
+    // for a tenth of a second and more when the server is kept from running,
+    // do not move what is heard: the output plays on from its own buffer, so
+    // the line stays where the earliest reads put it.
     static constexpr int64_t clockWindow = 500'000'000;
     static constexpr int64_t clockSettle = 250'000'000;
-    // A server that has fallen behind by more than 5 ms (a hiccup; the reads
-    // scatter by less than that) is followed after a tenth of a second: the
-    // server asks for data every 20 ms or so, and a few requests are enough to
-    // see the new line.
-    static constexpr int64_t clockRecent = 100'000'000;
-    static constexpr int64_t clockShift = 5'000'000;
 
     ClipMixer m_mixer;
     int m_rate;
@@ -145,6 +142,8 @@ private:
     int64_t m_attached = 0;
     int64_t m_lastRequest = 0; // when the server last asked for frames
     bool m_heldUp = false;
+    int m_underflowsSeen = 0; // the stream's count of dry-outs reported, as last seen
+    std::optional<int64_t> m_lastDry; // when the stream was last found to have run dry
     // The last top-up: when, and the mixer frame the write head reached. Until
     // the clock has learnt the stream, placing goes by that, as the moment the
     // buffer was full.

@@ -133,9 +133,17 @@ public:
     PulseStream(const PulseLibrary &pa, pa_stream *stream, int64_t bufferFrames)
         : m_pa(pa), m_stream(stream), m_bufferFrames(bufferFrames)
     {
+        // The server tells when it found the stream empty; the notice comes
+        // with the next turn of the main loop, before the next top-up.
+        m_pa.stream_set_underflow_callback(
+            m_stream, [](pa_stream *, void *self) { ++static_cast<PulseStream *>(self)->m_underflows; }, this);
     }
+    ~PulseStream() override { m_pa.stream_set_underflow_callback(m_stream, nullptr, nullptr); }
+    PulseStream(const PulseStream &) = delete;
+    PulseStream &operator=(const PulseStream &) = delete;
 
     int64_t bufferFrames() const override { return m_bufferFrames; }
+    int underflows() const override { return m_underflows; }
 
     int64_t writableFrames() override
     {
@@ -160,6 +168,7 @@ private:
     pa_stream *m_stream;
     int64_t m_bufferFrames;
     int64_t m_written = 0;
+    int m_underflows = 0;
 };
 
 /// Owns the connection to the sound server on the player's thread: connects

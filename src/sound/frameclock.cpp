@@ -5,8 +5,8 @@
 
 namespace norvalis {
 
-FrameClock::FrameClock(int rate, int64_t window, int64_t settle, int64_t recent, int64_t shift)
-    : m_rate(rate), m_window(window), m_settle(settle), m_recent(recent), m_shift(shift)
+FrameClock::FrameClock(int rate, int64_t window, int64_t settle)
+    : m_rate(rate), m_window(window), m_settle(settle)
 {
 }
 
@@ -36,22 +36,8 @@ void FrameClock::addRead(int64_t time, int64_t frames)
         --m_count;
     }
     int64_t best = m_reads[m_head].offset;
-    int64_t recentBest = offset;
-    int firstRecent = m_count - 1;
-    for (int i = 0; i < m_count; ++i) {
-        const Read &read = m_reads[(m_head + i) % capacity];
-        best = std::min(best, read.offset);
-        if (m_recent > 0 && time - read.time <= m_recent) {
-            recentBest = std::min(recentBest, read.offset);
-            firstRecent = std::min(firstRecent, i);
-        }
-    }
-    // The stream has fallen behind the line for good: start again from the recent reads.
-    if (m_recent > 0 && time - m_reads[m_head].time > m_recent && recentBest - best > m_shift) {
-        m_head = (m_head + firstRecent) % capacity;
-        m_count -= firstRecent;
-        best = recentBest;
-    }
+    for (int i = 1; i < m_count; ++i)
+        best = std::min(best, m_reads[(m_head + i) % capacity].offset);
     m_bestOffset = best;
 }
 

@@ -18,22 +18,17 @@ namespace norvalis {
 /// bounds every frame written so far. Measuring against that bound rather than
 /// an average keeps the mapping steady to a fraction of a millisecond and
 /// never places a frame before the write head. The window lets the line follow
-/// a slow drift between the audio clock and the steady clock, and recover
-/// after a stall. A server that falls behind for a moment (it was not
-/// scheduled for a few tens of milliseconds) plays every later frame that much
-/// later: when every read of a short recent spell lies clearly behind the line,
-/// the older reads are forgotten at once rather than after a whole window, so
-/// that no clip is placed on the old line for long.
+/// a slow drift between the audio clock and the steady clock. Reads that come
+/// late for a spell, however long, move nothing: a stream whose frames are
+/// really heard later from some moment on (it ran dry) is reset by its owner.
 class FrameClock
 {
 public:
     /// `rate` in frames per second; `window` and `settle` in nanoseconds: reads
     /// older than `window` are forgotten, and reads in the first `settle` after a
     /// reset are ignored (a stream filling its buffer at once writes well ahead
-    /// of what it will keep up later). When every read of the last `recent` ns
-    /// lies more than `shift` ns behind the line, the reads before them are
-    /// forgotten (0 for `recent`: never).
-    FrameClock(int rate, int64_t window, int64_t settle, int64_t recent = 0, int64_t shift = 0);
+    /// of what it will keep up later).
+    FrameClock(int rate, int64_t window, int64_t settle);
 
     /// Forgets every read, for a new stream or one that ran dry and starts over.
     void reset();
@@ -72,8 +67,6 @@ private:
     int m_rate;
     int64_t m_window;
     int64_t m_settle;
-    int64_t m_recent;
-    int64_t m_shift;
     std::optional<int64_t> m_firstRead;
     std::array<Read, capacity> m_reads{};
     int m_head = 0;  // index of the oldest kept read

@@ -20,6 +20,11 @@ public:
     /// How many frames the server asks for now; negative when the stream failed.
     virtual int64_t writableFrames() = 0;
 
+    /// How many times so far the server has reported finding the buffer empty
+    /// while playing. It then pauses the stream until the buffer is full again,
+    /// so every later frame is heard that much later.
+    virtual int underflows() const = 0;
+
     /// Writes `frames` frames from `samples` at frame `at` of the stream. At the
     /// end of what was written so far, they are appended; earlier, they replace
     /// what the server holds from `at` on, where the part the server has already

@@ -33,6 +33,7 @@ namespace norvalis {
     F(stream_get_device_name)                                                                             \
     F(stream_writable_size)                                                                               \
     F(stream_write)                                                                                       \
+    F(stream_set_underflow_callback)                                                                      \
     F(stream_disconnect)                                                                                  \
     F(stream_unref)                                                                                       \
     F(usec_to_bytes)                                                                                      \

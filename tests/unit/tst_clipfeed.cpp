@@ -8,6 +8,7 @@
 
 #include <QtTest>
 
+#include <deque>
 #include <memory>
 #include <random>
 
@@ -53,10 +54,12 @@ using Speaker = std::vector<Heard>;
 
 /// A sound server's playback stream: a device that plays the stream's frames
 /// at the rate, from a buffer the feed fills; it starts once the buffer is
-/// full and pauses when it runs dry until it is full again. While the server
-/// is held up the device stands still and the stream asks for nothing; after
-/// that it plays on from where it stopped. Records every write that went
-/// before the write head.
+/// full and pauses when it runs dry until it is full again, and counts that
+/// as an underflow. While the server is held up the device stands still and
+/// the stream asks for nothing; after that it plays on from where it stopped.
+/// What is written reaches the device `transit` later, though the stream
+/// counts it as written at once. Records every write that went before the
+/// write head.
 class FakeStream final : public norvalis::PlaybackStream
 {
 public:
@@ -70,15 +73,20 @@ public:
 
     int64_t bufferFrames() const override { return bufferFrames_; }
     int64_t writableFrames() override { return m_held ? 0 : bufferFrames_ - (m_written - m_read); }
+    int underflows() const override { return m_underflows; }
     bool write(int64_t at, const int16_t *samples, int64_t frames) override
     {
         if (at < m_written)
             rewrites.push_back({at, frames});
+        else if (transit > 0)
+            m_inFlight.push_back({at + frames, m_lastRun + transit});
         m_data.resize(size_t(std::max(m_written, at + frames)));
         for (int64_t i = 0; i < frames; ++i)
             if (at + i >= m_read)
                 m_data[size_t(at + i)] = samples[i];
         m_written = at + frames;
+        if (transit == 0)
+            m_arrived = m_written;
         return true;
     }
 
@@ -94,26 +102,35 @@ public:
         m_lastRun = now;
         const int64_t target = m_deviceNs * rate / 1'000'000'000;
         for (; m_deviceFrames < target; ++m_deviceFrames) {
-            if (!m_playing && m_written - m_read >= bufferFrames_)
+            const int64_t time = now - (target - m_deviceFrames - 1) * 1'000'000'000 / rate;
+            for (; !m_inFlight.empty() && m_inFlight.front().second <= time; m_inFlight.pop_front())
+                m_arrived = m_inFlight.front().first;
+            if (!m_playing && m_arrived - m_read >= bufferFrames_)
                 m_playing = true;
-            if (m_playing && m_read == m_written)
+            if (m_playing && m_read == m_arrived) {
                 m_playing = false; // ran dry
+                ++m_underflows;
+            }
             if (!m_playing)
                 continue;
             const int16_t sample = m_data[size_t(m_read++)];
             if (sample != 0)
-                m_speaker.push_back({now - (target - m_deviceFrames - 1) * 1'000'000'000 / rate, sample});
+                m_speaker.push_back({time, sample});
         }
     }
 
     std::vector<Rewrite> rewrites;
+    int64_t transit = 0;
 
 private:
     static constexpr int64_t bufferFrames_ = streamBuffer;
     Speaker &m_speaker;
     std::vector<int16_t> m_data;
     int64_t m_written = 0;
+    int64_t m_arrived = 0;
+    std::deque<std::pair<int64_t, int64_t>> m_inFlight; // end of a write, when it reaches the device
     int64_t m_read = 0;
+    int m_underflows = 0;
     int64_t m_lastRun;
     int64_t m_deviceNs = 0;
     int64_t m_deviceFrames = 0;
@@ -169,6 +186,10 @@ public:
                     retired.push_back(std::move(stream));
                 }
                 nextFeed = now + 4 * ms + int64_t(lateness(rng)) * ms;
+                if (now >= napAfter) {
+                    nextFeed = now + napFor;
+                    napAfter = std::numeric_limits<int64_t>::max();
+                }
             }
         }
     }
@@ -184,6 +205,9 @@ public:
     std::vector<FakeStream *> streams;
     int64_t now = 1000 * 1000 * ms;
     int64_t nextFeed = 0;
+    // The feeding thread sleeps for `napFor` after its first top-up at or after `napAfter`.
+    int64_t napAfter = std::numeric_limits<int64_t>::max();
+    int64_t napFor = 0;
     std::minstd_rand rng{7};
     std::uniform_int_distribution<int> lateness{0, 6};
 };
@@ -228,6 +252,8 @@ private slots:
     void afterAHoldUpOnlyClipsStillAheadPlayOnTheGrid_data();
     void afterAHoldUpOnlyClipsStillAheadPlayOnTheGrid();
     void aServerThatStopsIsLeftForANewStream();
+    void aDryOutTheServerReportsRetimesTheClips_data();
+    void aDryOutTheServerReportsRetimesTheClips();
     void cancelTakesBackWhatHasNotStartedSounding_data();
     void cancelTakesBackWhatHasNotStartedSounding();
     void aClipAskedForRightAfterOpeningIsOnTime_data();
@@ -301,6 +327,53 @@ void TestClipFeed::aServerThatStopsIsLeftForANewStream()
     QVERIFY(!bench.stream);
     bench.runTo(stallStart + 1200 * ms);
     QCOMPARE(bench.streams.size(), size_t(2));
+}
+
+void TestClipFeed::aDryOutTheServerReportsRetimesTheClips_data()
+{
+    QTest::addColumn<bool>("spoken");
+    QTest::newRow("beeps") << false;
+    QTest::newRow("spoken") << true;
+}
+
+void TestClipFeed::aDryOutTheServerReportsRetimesTheClips()
+{
+    // The feeding thread sleeps 115 ms of the 120 ms buffer away; its top-up
+    // when it wakes takes 10 ms to reach the server, which runs dry meanwhile
+    // and waits for a full buffer before it plays on. The feed saw part of the
+    // buffer free, not all of it: only the server's report tells it that every
+    // later frame is now heard later.
+    QFETCH(bool, spoken);
+    Bench bench;
+    const Run run{bench.now, 300 * ms, 20, spoken};
+    bench.open(bench.now);
+    bench.stream->transit = 10 * ms;
+    const int64_t napStart = run.due(6) + 40 * ms;
+    bench.napAfter = napStart;
+    bench.napFor = 115 * ms;
+    bench.runTo(run.due(run.questions) + 1000 * ms, [](int64_t) { return false; },
+                [&](int64_t t) { run.ask(bench.feed, t); });
+
+    QCOMPARE(bench.stream->underflows(), 1);
+    QCOMPARE(bench.feed.underruns(), 1);
+    // Every question is heard once, those placed around the dry-out a little
+    // off the grid; once the feed has learnt the stream's timing again (a
+    // quarter second after the report, plus the buffer ahead), exactly on it.
+    QMap<int, int64_t> heard;
+    for (const Onset &onset : onsets(bench.speaker)) {
+        int k = 1;
+        for (int j = 2; j <= run.questions; ++j)
+            if (std::abs(onset.time - run.due(j)) < std::abs(onset.time - run.due(k)))
+                k = j;
+        QCOMPARE(onset.word, run.word(k));
+        QVERIFY2(!heard.contains(k), qPrintable(QStringLiteral("question %1 heard twice").arg(k)));
+        heard.insert(k, onset.time - (run.due(k) + onsetDelay));
+    }
+    QCOMPARE(heard.size(), run.questions);
+    for (int k = 8; k <= run.questions; ++k)
+        QVERIFY2(std::abs(heard[k]) <= ms, qPrintable(QStringLiteral("question %1 heard %2 ms off its time")
+                                                          .arg(k)
+                                                          .arg(double(heard[k]) / ms)));
 }
 
 void TestClipFeed::cancelTakesBackWhatHasNotStartedSounding_data()

@@ -136,31 +136,25 @@ void TestFrameClock::neverPlacesAFrameBeforeTheWriteHead()
 void TestFrameClock::followsAStreamHeldUp_data()
 {
     QTest::addColumn<int64_t>("heldUp"); // every frame from 2 s on is written this much later
-    QTest::addColumn<int64_t>("oldUntil"); // the clock still goes by the old line then
-    QTest::addColumn<int64_t>("newBy");    // and by the new one from then on
-    // A hold-up the size of the reads' own scatter waits for the window; a
-    // larger one, which would put clips clearly late, is followed at once.
-    QTest::newRow("3 ms: once the window has passed") << 3 * ms << 2300 * ms << 2600 * ms;
-    QTest::newRow("8 ms: after a tenth of a second") << 8 * ms << 2050 * ms << 2150 * ms;
-    QTest::newRow("45 ms: after a tenth of a second") << 45 * ms << 2050 * ms << 2150 * ms;
+    QTest::newRow("3 ms, the size of the reads' own scatter") << 3 * ms;
+    QTest::newRow("45 ms") << 45 * ms;
+    QTest::newRow("100 ms") << 100 * ms;
 }
 
 void TestFrameClock::followsAStreamHeldUp()
 {
-    // The clock goes on by the earlier line while the hold-up may be the
-    // scatter of the reads (frames land later than they need to, never
-    // earlier), and takes the new one when it is not.
+    // Reads that come late for a spell are no sign that the frames are heard
+    // later: the clock goes on by the earlier line as long as its window holds
+    // an earlier read, and takes the new one once it does not.
     QFETCH(int64_t, heldUp);
-    QFETCH(int64_t, oldUntil);
-    QFETCH(int64_t, newBy);
-    FrameClock clock(rate, window, settle, 100 * ms, 5 * ms);
+    FrameClock clock(rate, window, settle);
     const Stream before{0, 0};
     const Stream after{heldUp, 0};
     before.feed(clock, 0, 2000 * ms, onTime);
-    after.feed(clock, 2000 * ms, oldUntil, onTime);
-    QCOMPARE(*clock.frameAt(oldUntil), before.headAt(oldUntil));
-    after.feed(clock, oldUntil, newBy, onTime);
-    QCOMPARE(*clock.frameAt(newBy), after.headAt(newBy));
+    after.feed(clock, 2000 * ms, 2450 * ms, onTime);
+    QCOMPARE(*clock.frameAt(2450 * ms), before.headAt(2450 * ms));
+    after.feed(clock, 2450 * ms, 2550 * ms, onTime);
+    QCOMPARE(*clock.frameAt(2550 * ms), after.headAt(2550 * ms));
 }
 
 void TestFrameClock::startsOverAfterAReset()
