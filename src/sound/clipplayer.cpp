@@ -5,12 +5,15 @@
 #include "sound/clipmixer.h"
 #include "sound/playbackstream.h"
 #include "sound/pulselibrary.h"
+#include "sound/realtimekit.h"
 #include "sound/wavclip.h"
 
+#include <QDBusConnection>
 #include <QLoggingCategory>
 #include <QTimer>
 
 #include <pthread.h>
+#include <unistd.h>
 #include <sched.h>
 
 #include <array>
@@ -51,16 +54,30 @@ const PulseLibrary *pulseLibrary()
 
 /// Asks for realtime scheduling for the calling thread, at the lowest
 /// round-robin priority: the feed must run when the server needs data, however
-/// busy the cores are. Only a privileged process, or one whose realtime limit
-/// allows it, gets it; elsewhere the thread keeps its normal scheduling, and
-/// the stream's buffer has to cover its late wake-ups. Children do not inherit it.
-void preferRealtime()
+/// busy the cores are. A privileged process, or one whose realtime limit allows
+/// it, sets it itself; a desktop user's program asks the system's RealtimeKit
+/// for it, as the sound servers do, and the answer comes while the thread goes
+/// on with its work. Where neither is possible the thread keeps its normal
+/// scheduling, and the stream's buffer has to cover its late wake-ups.
+/// Children do not inherit it.
+void preferRealtime(QObject *context)
 {
     sched_param param{};
     param.sched_priority = sched_get_priority_min(SCHED_RR);
     const int error = pthread_setschedparam(pthread_self(), SCHED_RR | SCHED_RESET_ON_FORK, &param);
-    if (error != 0)
+    if (error == 0)
+        return;
+    if (error != EPERM) {
         qCDebug(lcSound) << "sound thread keeps normal scheduling:" << strerror(error);
+        return;
+    }
+    realtimekit::makeThreadRealtime(QDBusConnection::systemBus(), gettid(), param.sched_priority, 2000, context,
+                                    [](bool granted, const QString &why) {
+                                        if (granted)
+                                            qCDebug(lcSound) << "sound thread made realtime by RealtimeKit";
+                                        else
+                                            qCDebug(lcSound) << "sound thread keeps normal scheduling:" << why;
+                                    });
 }
 
 } // namespace
@@ -325,6 +342,11 @@ private:
             m_pa = pulseLibrary();
         if (!m_pa)
             return;
+        // Realtime scheduling too, the first time there is something to play.
+        if (!m_realtimeAsked) {
+            m_realtimeAsked = true;
+            preferRealtime(this);
+        }
         if (!m_loop)
             m_loop = m_pa->mainloop_new();
         if (!m_loop)
@@ -494,6 +516,7 @@ private:
     std::unique_ptr<PulseStream> m_pulseStream;
     bool m_awake = false;
     bool m_open = false; // the stream is ready and being fed
+    bool m_realtimeAsked = false;
     QTimer m_retry;
     QTimer m_tick;
     int64_t m_attempt = 0;
@@ -513,7 +536,6 @@ ClipPlayer::ClipPlayer(Tuning tuning, QObject *parent)
     m_output = new ClipOutput(m_state, std::move(mixer), tuning);
     m_output->moveToThread(&m_thread);
     connect(&m_thread, &QThread::finished, m_output, &QObject::deleteLater);
-    connect(&m_thread, &QThread::started, m_output, [] { preferRealtime(); }, Qt::DirectConnection);
     m_thread.start();
 }
 
