@@ -121,8 +121,23 @@ ClipFeed::Status ClipFeed::feed(int64_t now)
         m_lastDry = now;
     }
     const int64_t at = m_mixer.position();
-    m_topUp = {now, at + frames};
-    handOver(at + frames, now);
+    if (ranDry && free < m_buffer) {
+        // The server has asked for only part of its buffer since it ran dry:
+        // the rest of its requests are still on their way, so the buffer is
+        // not full after this top-up, and nothing tells yet when what is
+        // written now will be heard. Clips are placed from the next top-up on.
+        m_topUp.reset();
+    } else {
+        // The top-up after which the write head stood furthest ahead counts:
+        // the server's requests come late at times, never early.
+        const auto offset = [this](const std::pair<int64_t, int64_t> &topUp) {
+            return FrameClock::offsetThrough(topUp.first, topUp.second, m_rate);
+        };
+        const std::pair<int64_t, int64_t> topUp{now, at + frames};
+        if (!m_topUp || offset(topUp) < offset(*m_topUp))
+            m_topUp = topUp;
+        handOver(at + frames, now);
+    }
     m_mixer.render(m_samples.data(), frames);
     if (!m_stream->write(at - m_base, m_samples.data(), frames))
         return Status::Failed;

@@ -72,7 +72,18 @@ public:
     FakeStream(Speaker &speaker, int64_t now) : m_speaker(speaker), m_lastRun(now) {}
 
     int64_t bufferFrames() const override { return bufferFrames_; }
-    int64_t writableFrames() override { return m_held ? 0 : bufferFrames_ - (m_written - m_read); }
+    int64_t writableFrames() override
+    {
+        if (m_held)
+            return 0;
+        // When requests lag, all but every tenth count only what had been played `requestLag` ago.
+        int64_t read = m_read;
+        if (requestLag > 0 && m_requests++ % 10 != 0)
+            for (const auto &[time, frames] : m_played)
+                if (time <= m_lastRun - requestLag)
+                    read = frames;
+        return bufferFrames_ - (m_written - read);
+    }
     int underflows() const override { return m_underflows; }
     bool write(int64_t at, const int16_t *samples, int64_t frames) override
     {
@@ -100,6 +111,11 @@ public:
         }
         m_deviceNs += now - m_lastRun;
         m_lastRun = now;
+        if (requestLag > 0) {
+            m_played.emplace_back(now, m_read);
+            while (m_played.size() > 2 && m_played[1].first <= now - requestLag)
+                m_played.pop_front();
+        }
         const int64_t target = m_deviceNs * rate / 1'000'000'000;
         for (; m_deviceFrames < target; ++m_deviceFrames) {
             const int64_t time = now - (target - m_deviceFrames - 1) * 1'000'000'000 / rate;
@@ -121,6 +137,7 @@ public:
 
     std::vector<Rewrite> rewrites;
     int64_t transit = 0;
+    int64_t requestLag = 0;
 
 private:
     static constexpr int64_t bufferFrames_ = streamBuffer;
@@ -131,6 +148,8 @@ private:
     std::deque<std::pair<int64_t, int64_t>> m_inFlight; // end of a write, when it reaches the device
     int64_t m_read = 0;
     int m_underflows = 0;
+    std::deque<std::pair<int64_t, int64_t>> m_played; // frames played by each time, while requests lag
+    int m_requests = 0;
     int64_t m_lastRun;
     int64_t m_deviceNs = 0;
     int64_t m_deviceFrames = 0;
@@ -422,23 +441,29 @@ void TestClipFeed::aClipAskedForRightAfterOpeningIsOnTime_data()
 {
     QTest::addColumn<int64_t>("askedAfter"); // after the stream was opened
     QTest::addColumn<int64_t>("ahead");      // how long before its due time
+    QTest::addColumn<int64_t>("requestLag"); // most of the server's requests count this late
 
-    QTest::newRow("asked with the opening, a second ahead") << int64_t(0) << 1000 * ms;
-    QTest::newRow("asked 5 ms after the opening") << 5 * ms << 995 * ms;
-    QTest::newRow("asked while the clock still settles") << 200 * ms << 800 * ms;
-    QTest::newRow("asked once the clock is settled, one interval ahead") << 700 * ms << 300 * ms;
+    QTest::newRow("asked with the opening, a second ahead") << int64_t(0) << 1000 * ms << int64_t(0);
+    QTest::newRow("asked 5 ms after the opening") << 5 * ms << 995 * ms << int64_t(0);
+    QTest::newRow("asked while the clock still settles") << 200 * ms << 800 * ms << int64_t(0);
+    QTest::newRow("placed while the clock still settles") << 5 * ms << 195 * ms << int64_t(0);
+    QTest::newRow("placed while the clock still settles, requests late at times") << 5 * ms << 195 * ms << 15 * ms;
+    QTest::newRow("asked once the clock is settled, one interval ahead") << 700 * ms << 300 * ms << int64_t(0);
+    QTest::newRow("asked once the clock is settled, requests late at times") << 700 * ms << 300 * ms << 15 * ms;
 }
 
 void TestClipFeed::aClipAskedForRightAfterOpeningIsOnTime()
 {
     QFETCH(int64_t, askedAfter);
     QFETCH(int64_t, ahead);
+    QFETCH(int64_t, requestLag);
     Bench bench;
     const int64_t opened = bench.now;
     const int64_t asked = opened + askedAfter;
     const int64_t due = asked + ahead;
     bench.runTo(opened, [](int64_t) { return false; }, [](int64_t) {});
     bench.open(opened);
+    bench.stream->requestLag = requestLag;
     bench.runTo(due + 500 * ms, [](int64_t) { return false; }, [&](int64_t t) {
         if (t == asked) {
             bench.feed.playAt("beep", due, t);
