@@ -59,7 +59,6 @@ int main(int argc, char *argv[])
     const std::vector<char *> arguments(argv, argv + argc + 1);
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("norvalis-numbers"));
-    norvalis::fonts::registerBundledFonts();
     const auto setIcon = [] { QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/norvalis-numbers.png"))); };
 
     const QScreen *screen = QGuiApplication::primaryScreen();
@@ -81,6 +80,9 @@ int main(int argc, char *argv[])
         return 1;
     }
 
+    // Only now: the message above keeps the desktop's fonts, the screens draw
+    // with the bundled ones alone.
+    norvalis::fonts::registerBundledFonts();
     const QRect geometry = *rect;
     const norvalis::SteadyClock clock;
     norvalis::PreciseTimerFactory timers(clock);
