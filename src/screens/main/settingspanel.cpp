@@ -101,10 +101,12 @@ QComboBox *makeList(QWidget *parent, QStyle *style, const QStringList &items, in
     list->setProperty(NamedByLabel, true);
     list->setObjectName(name);
     list->setEditable(false);
-    list->addItems(items);
     list->setStyle(style);
     list->setMaxVisibleItems(20);
+    // Sized while still empty: the height does not depend on the entries, and
+    // the size hint would measure every one of them (60 in the questions list).
     list->resize(width, list->sizeHint().height());
+    list->addItems(items);
     return list;
 }
 
