@@ -100,9 +100,12 @@ template <typename Draw>
 void Surface::drawOnTarget(Draw &&draw)
 {
     if (m_direct) {
-        m_direct->save();
+        // One painter takes everything composed into the paint, and is
+        // restored when the composing ends: each drawing sets the pen and font
+        // it uses and puts back anything else it changes. Saving and restoring
+        // the whole state around each of the hundreds of copies of a window's
+        // border took longer than the copies.
         draw(*m_direct);
-        m_direct->restore();
     } else {
         QPainter painter(&target());
         draw(painter);
@@ -160,11 +163,13 @@ void Surface::copy(const QImage &source, const QRect &from, QPoint to)
         // small copies, so tall pieces go in bands.
         constexpr int Band = 64;
         drawOnTarget([&](QPainter &painter) {
+            const QPainter::CompositionMode mode = painter.compositionMode();
             painter.setCompositionMode(QPainter::CompositionMode_Source);
             for (int y = 0; y < from.height(); y += Band) {
                 const QSize band(from.width(), std::min(Band, from.height() - y));
                 painter.drawImage(QRect(to + QPoint(0, y), band), source, QRect(from.topLeft() + QPoint(0, y), band));
             }
+            painter.setCompositionMode(mode);
         });
     } else {
         // An atlas drawn at the screen's device pixel ratio is copied in
