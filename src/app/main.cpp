@@ -4,6 +4,7 @@
 #include "core/precisetimer.h"
 #include "screens/main/mainwindow.h"
 #include "skin/fonts.h"
+#include "skin/liststyle.h"
 #include "skin/windowing.h"
 #include "sound/clipplayer.h"
 
@@ -80,9 +81,10 @@ int main(int argc, char *argv[])
         return 1;
     }
 
-    // Only now: the message above keeps the desktop's fonts, the screens draw
-    // with the bundled ones alone.
+    // Only now: the message above keeps the desktop's fonts and style, the
+    // screens draw with the bundled fonts alone.
     norvalis::fonts::registerBundledFonts();
+    norvalis::useScrollingListStyle();
     const QRect geometry = *rect;
     const norvalis::SteadyClock clock;
     norvalis::PreciseTimerFactory timers(clock);
