@@ -4,6 +4,7 @@
 #include "core/precisetimer.h"
 #include "screens/main/mainwindow.h"
 #include "skin/fonts.h"
+#include "skin/liststyle.h"
 #include "skin/windowing.h"
 #include "sound/clipplayer.h"
 
@@ -13,6 +14,7 @@
 #include <QTimer>
 
 #include <malloc.h>
+#include <optional>
 #include <vector>
 #include <unistd.h>
 
@@ -59,7 +61,6 @@ int main(int argc, char *argv[])
     const std::vector<char *> arguments(argv, argv + argc + 1);
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("norvalis-numbers"));
-    norvalis::fonts::registerBundledFonts();
     const auto setIcon = [] { QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/norvalis-numbers.png"))); };
 
     const QScreen *screen = QGuiApplication::primaryScreen();
@@ -81,15 +82,29 @@ int main(int argc, char *argv[])
         return 1;
     }
 
+    // Only now: the message above keeps the desktop's fonts and style, the
+    // screens draw with the bundled fonts alone.
+    norvalis::fonts::registerBundledFonts();
+    norvalis::useScrollingListStyle();
     const QRect geometry = *rect;
     const norvalis::SteadyClock clock;
     norvalis::PreciseTimerFactory timers(clock);
-    norvalis::ClipPlayer player;
-    norvalis::MainWindow window(geometry, player, clock, timers);
+    // The sound player (its clips read and its thread started) is made when
+    // the first run needs it, or a moment after the first frame.
+    std::optional<norvalis::ClipPlayer> player;
+    const auto sound = [&player]() -> norvalis::Sound & {
+        if (!player)
+            player.emplace();
+        return *player;
+    };
+    norvalis::MainWindow window(geometry, sound, clock, timers);
     window.show();
     window.activateWindow();
-    // The icon (a 256-pixel picture to decode and send to the window manager)
-    // is not needed for the first frame; it follows a moment later.
-    QTimer::singleShot(250, &app, setIcon);
+    // Nor is the icon (a 256-pixel picture to decode and send to the window
+    // manager) needed for the first frame; both follow a moment later.
+    QTimer::singleShot(250, &app, [&] {
+        setIcon();
+        sound();
+    });
     return app.exec();
 }

@@ -10,11 +10,52 @@
 
 #include <cmath>
 
+#include <dlfcn.h>
+
 namespace norvalis::fonts {
 
 namespace {
 const QString TahomaFamily = QStringLiteral("Tahoma");
 const QString ArialFamily = QStringLiteral("Liberation Sans");
+
+// fontconfig, through which Qt finds and draws fonts on Linux, would read the
+// system's configuration and the templates beside it (some seventy files) and
+// the lists of every installed font when it first starts: a few milliseconds
+// of the program's start, for faces it never draws with. It gets this
+// configuration instead and knows only the faces registered below. Its
+// rendering settings are those the system gives by default: slight hinting,
+// antialiasing, the default LCD filter; the sub-pixel order is left to the
+// desktop, as before. A family the program does not name resolves to Tahoma.
+constexpr char OwnConfiguration[] = R"(<fontconfig>
+  <match target="pattern">
+    <edit name="hintstyle" mode="append"><const>hintslight</const></edit>
+    <edit name="antialias" mode="append"><bool>true</bool></edit>
+    <edit name="lcdfilter" mode="append"><const>lcddefault</const></edit>
+    <edit name="family" mode="append_last"><string>Tahoma</string></edit>
+  </match>
+</fontconfig>)";
+
+/// Makes OwnConfiguration fontconfig's current configuration; run before
+/// anything uses a font, so that the system's is never loaded. The functions
+/// are looked up in the copy of fontconfig that Qt has loaded; where there is
+/// none, or it lacks one of them, nothing changes.
+void useOwnConfiguration()
+{
+    using Create = void *(*)();
+    using ParseFromMemory = int (*)(void *config, const unsigned char *text, int complain);
+    using SetCurrent = int (*)(void *config);
+    const auto create = reinterpret_cast<Create>(dlsym(RTLD_DEFAULT, "FcConfigCreate"));
+    const auto parse = reinterpret_cast<ParseFromMemory>(dlsym(RTLD_DEFAULT, "FcConfigParseAndLoadFromMemory"));
+    const auto setCurrent = reinterpret_cast<SetCurrent>(dlsym(RTLD_DEFAULT, "FcConfigSetCurrent"));
+    if (!create || !parse || !setCurrent)
+        return;
+    // Kept for the life of the program: as the current configuration it is
+    // never let go, and how fontconfig counts references to it has changed
+    // between its versions.
+    if (void *config = create())
+        if (parse(config, reinterpret_cast<const unsigned char *>(OwnConfiguration), 1))
+            setCurrent(config);
+}
 
 QFont make(const QString &family, qreal points, bool bold)
 {
@@ -32,6 +73,7 @@ void registerBundledFonts()
     if (done)
         return;
     done = true;
+    useOwnConfiguration();
     for (const char *file : {":/fonts/tahoma.ttf", ":/fonts/tahomabd.ttf", ":/fonts/LiberationSans-Regular.ttf",
                              ":/fonts/LiberationSans-Bold.ttf"}) {
         // The fonts are embedded uncompressed; the font engine reads them in

@@ -8,8 +8,10 @@
 /// compatible with Arial).
 namespace norvalis::fonts {
 
-/// Registers the bundled faces; call once after the application object exists.
-/// Also makes "Tahoma" and "Arial" resolve to them.
+/// Registers the bundled faces; call once after the application object exists
+/// and before anything uses a font. Also makes "Tahoma" and "Arial" resolve to
+/// them. From then on the font configuration knows no other faces: the
+/// system's fonts and its font configuration are not read at all.
 void registerBundledFonts();
 
 /// A font's line as the Windows text functions measure it, in pixels at 96

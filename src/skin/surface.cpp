@@ -21,6 +21,12 @@ constexpr int DotsPerMeterAt96Dpi = 3780;
 
 volatile uchar touchedSum;
 
+// A window's paint has a clip that leaves out its child controls, and through
+// such a clip Qt hands the rows of any drawing taller than 96 of them to other
+// threads; the wake-ups cost far more than the small copies of the skin, so
+// tall ones go in bands.
+constexpr int Band = 64;
+
 QImage makeImage(QSize size, qreal ratio, QColor fill)
 {
     QImage image((QSizeF(size) * ratio).toSize(), QImage::Format_ARGB32_Premultiplied);
@@ -100,9 +106,12 @@ template <typename Draw>
 void Surface::drawOnTarget(Draw &&draw)
 {
     if (m_direct) {
-        m_direct->save();
+        // One painter takes everything composed into the paint, and is
+        // restored when the composing ends: each drawing sets the pen and font
+        // it uses and puts back anything else it changes. Saving and restoring
+        // the whole state around each of the hundreds of copies of a window's
+        // border took longer than the copies.
         draw(*m_direct);
-        m_direct->restore();
     } else {
         QPainter painter(&target());
         draw(painter);
@@ -153,18 +162,15 @@ void Surface::copy(const QImage &source, const QRect &from, QPoint to)
 {
     const qreal ratio = source.devicePixelRatio();
     if (ratio == 1.0 || m_direct) {
-        // Pictures are composed into a paint only at a ratio of one. A
-        // window's paint has a clip that leaves out its child controls, and
-        // through such a clip Qt hands the rows of any copy taller than 96
-        // of them to other threads; the wake-ups cost far more than these
-        // small copies, so tall pieces go in bands.
-        constexpr int Band = 64;
+        // Pictures are composed into a paint only at a ratio of one.
         drawOnTarget([&](QPainter &painter) {
+            const QPainter::CompositionMode mode = painter.compositionMode();
             painter.setCompositionMode(QPainter::CompositionMode_Source);
             for (int y = 0; y < from.height(); y += Band) {
                 const QSize band(from.width(), std::min(Band, from.height() - y));
                 painter.drawImage(QRect(to + QPoint(0, y), band), source, QRect(from.topLeft() + QPoint(0, y), band));
             }
+            painter.setCompositionMode(mode);
         });
     } else {
         // An atlas drawn at the screen's device pixel ratio is copied in
@@ -182,6 +188,33 @@ void Surface::copy(const QImage &source, const QRect &from, QPoint to)
         }
         image.setDevicePixelRatio(own);
     }
+    changed();
+}
+
+void Surface::tile(const QImage &source, const QRect &from, QPoint to, QPoint step, int count)
+{
+    // Only where pixels map one to one is the pattern the same as the copies;
+    // elsewhere each copy is rounded to device pixels on its own.
+    const bool edgeToEdge = step == QPoint(from.width(), 0) || step == QPoint(0, from.height());
+    if (count < 2 || !edgeToEdge || source.devicePixelRatio() != 1.0 || (!m_direct && m_ratio != 1.0)) {
+        for (int i = 0; i < count; ++i)
+            copy(source, from, to + step * i);
+        return;
+    }
+    // One fill with the piece as its pattern, anchored at the first copy,
+    // instead of a copy per piece: a window's border is hundreds of them.
+    const QRect area(to, from.size() + QSize(step.x(), step.y()) * (count - 1));
+    const QBrush pattern(source.copy(from));
+    drawOnTarget([&](QPainter &painter) {
+        const QPainter::CompositionMode mode = painter.compositionMode();
+        const QPointF origin = painter.brushOrigin();
+        painter.setCompositionMode(QPainter::CompositionMode_Source);
+        painter.setBrushOrigin(to);
+        for (int y = 0; y < area.height(); y += Band)
+            painter.fillRect(QRect(area.left(), area.top() + y, area.width(), std::min(Band, area.height() - y)), pattern);
+        painter.setBrushOrigin(origin);
+        painter.setCompositionMode(mode);
+    });
     changed();
 }
 

@@ -66,6 +66,11 @@ public:
 
     /// Same-size copy of `from` in `source` to `to`, clipped at this surface.
     void copy(const QImage &source, const QRect &from, QPoint to);
+    /// `count` copies of `from`, the first at `to` and each `step` after the
+    /// one before: the pixels of as many copy() calls, drawn as one where the
+    /// copies lie edge to edge (`step` is the piece's width across or its
+    /// height down).
+    void tile(const QImage &source, const QRect &from, QPoint to, QPoint step, int count);
     /// Text with its top-left corner at `topLeft`, on a transparent background.
     void print(QPoint topLeft, const QString &text, const QFont &font, QColor colour);
     /// Text placed in `rect` as `align` says, on a transparent background.

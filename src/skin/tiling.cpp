@@ -69,9 +69,20 @@ CopyPlan phaseChromePlan(QSize size)
 
 void paintPlan(Surface &surface, const Atlas &atlas, const CopyPlan &plan)
 {
-    for (const Copy &copy : plan) {
-        const Atlas::Piece piece = atlas.piece(copy.from);
-        surface.copy(piece.image, piece.from, copy.to);
+    for (size_t i = 0; i < plan.size();) {
+        // Copies of one piece in a row, each the same step after the one
+        // before, go to the surface together: a border's run of tiles.
+        const Copy &first = plan[i];
+        size_t end = i + 1;
+        QPoint step;
+        if (end < plan.size() && plan[end].from == first.from) {
+            step = plan[end].to - first.to;
+            while (end < plan.size() && plan[end].from == first.from && plan[end].to - plan[end - 1].to == step)
+                ++end;
+        }
+        const Atlas::Piece piece = atlas.piece(first.from);
+        surface.tile(piece.image, piece.from, first.to, step, int(end - i));
+        i = end;
     }
 }
 

@@ -43,7 +43,8 @@ void bottomAndSideEdges(CopyPlan &plan, QSize size);
 /// the emblem piece, the tab end and the bottom corners.
 CopyPlan phaseChromePlan(QSize size);
 
-/// Carries out a plan on a surface.
+/// Carries out a plan on a surface: the pixels of its copies made one by one,
+/// in order, though a run of one piece's copies goes down as one tiling.
 void paintPlan(Surface &surface, const Atlas &atlas, const CopyPlan &plan);
 
 } // namespace norvalis

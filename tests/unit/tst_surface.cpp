@@ -45,6 +45,8 @@ private slots:
     void aPictureNotYetDrawnIsComposedByThePaint();
     void composedIntoAPaintAsOnTheImages_data();
     void composedIntoAPaintAsOnTheImages();
+    void tilingDrawsTheCopiesItStandsFor_data();
+    void tilingDrawsTheCopiesItStandsFor();
     void touchingMemoryStaysInsideTheImage_data();
     void touchingMemoryStaysInsideTheImage();
 };
@@ -352,6 +354,66 @@ void TestSurface::composedIntoAPaintAsOnTheImages()
             inked += composed.pixelColor(x, y) != Background;
     QVERIFY(inked > 50);
     QCOMPARE(painted, composed);
+}
+
+void TestSurface::tilingDrawsTheCopiesItStandsFor_data()
+{
+    QTest::addColumn<QPoint>("to");
+    QTest::addColumn<QPoint>("step");
+    QTest::addColumn<int>("count");
+    QTest::addColumn<bool>("intoAPaint"); // composed into a paint clipped around a control, else onto the images
+    QTest::newRow("across") << QPoint(3, 5) << QPoint(7, 0) << 12 << false;
+    QTest::newRow("down, taller than a band") << QPoint(50, 2) << QPoint(0, 5) << 40 << false;
+    QTest::newRow("past the edges") << QPoint(-4, 196) << QPoint(7, 0) << 20 << false;
+    QTest::newRow("with gaps: copy by copy") << QPoint(3, 5) << QPoint(9, 0) << 6 << false;
+    QTest::newRow("overlapping: copy by copy") << QPoint(3, 5) << QPoint(0, 2) << 6 << false;
+    QTest::newRow("one") << QPoint(3, 5) << QPoint(7, 0) << 1 << false;
+    QTest::newRow("across, into a paint") << QPoint(3, 5) << QPoint(7, 0) << 12 << true;
+    QTest::newRow("down, into a paint") << QPoint(50, 2) << QPoint(0, 5) << 40 << true;
+}
+
+void TestSurface::tilingDrawsTheCopiesItStandsFor()
+{
+    QFETCH(QPoint, to);
+    QFETCH(QPoint, step);
+    QFETCH(int, count);
+    QFETCH(bool, intoAPaint);
+    // A 7 x 5 piece with a colour of its own in every pixel, away from its picture's corner.
+    QImage picture(20, 20, QImage::Format_RGB32);
+    picture.fill(Qt::black);
+    const QRect piece(2, 3, 7, 5);
+    for (int y = 0; y < piece.height(); ++y)
+        for (int x = 0; x < piece.width(); ++x)
+            picture.setPixelColor(piece.topLeft() + QPoint(x, y), QColor(40 * x, 50 * y, 100 + x + y));
+
+    const auto drawn = [&](bool tiled) {
+        Surface surface(nullptr, Background);
+        surface.resize(QSize(120, 200));
+        surface.setComposer([&] {
+            surface.setPersistent(true);
+            surface.clear();
+            if (tiled) {
+                surface.tile(picture, piece, to, step, count);
+            } else {
+                for (int i = 0; i < count; ++i)
+                    surface.copy(picture, piece, to + step * i);
+            }
+            surface.show();
+            surface.setPersistent(false);
+        });
+        surface.recompose();
+        if (!intoAPaint)
+            return surface.screenImage().convertToFormat(QImage::Format_RGB32);
+        QImage painted(surface.size(), QImage::Format_RGB32);
+        painted.fill(Qt::white);
+        QPainter painter(&painted);
+        painter.setClipRegion(QRegion(painted.rect()) - QRegion(40, 30, 30, 60));
+        surface.paint(painter, painted.rect());
+        return painted;
+    };
+    const QImage tiled = drawn(true);
+    QCOMPARE(tiled.pixelColor(to.x() >= 0 ? to : to + step), QColor(0, 0, 100));
+    QCOMPARE(tiled, drawn(false));
 }
 
 void TestSurface::touchingMemoryStaysInsideTheImage_data()

@@ -1,5 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "screens/main/mainlook.h"
+#include "skin/atlas.h"
+#include "skin/surface.h"
 #include "skin/tiling.h"
 
 #include <QTest>
@@ -101,6 +103,36 @@ private slots:
         QFETCH(int, titleHeight);
         QFETCH(QPoint, position);
         QCOMPARE(norvalis::productLogoPosition(window, titleHeight), position);
+    }
+
+    // A plan's runs of tiles are painted together; the picture must be the
+    // one its copies make one by one, in order.
+    void paintingAPlanMakesThePictureOfItsCopies_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<CopyPlan>("plan");
+        QTest::newRow("main window, idle") << QSize(1280, 800) << mainWindowPlan({1280, 800}, false, 45);
+        QTest::newRow("main window, running") << QSize(1280, 800) << mainWindowPlan({1280, 800}, true, 45);
+        QTest::newRow("phase screen") << QSize(1280, 775) << phaseChromePlan({1280, 775});
+        QTest::newRow("settings panel's frame") << QSize(1280, 800) << controlFramePlan({265, 450, 750, 270});
+        QTest::newRow("button face") << QSize(180, 50) << buttonFacePlan(167, atlas::FaceRow::Hover);
+    }
+    void paintingAPlanMakesThePictureOfItsCopies()
+    {
+        QFETCH(QSize, size);
+        QFETCH(CopyPlan, plan);
+        const Atlas atlas;
+        Surface planned(nullptr, Qt::white), copied(nullptr, Qt::white);
+        for (Surface *surface : {&planned, &copied}) {
+            surface->resize(size);
+            surface->setPersistent(true);
+        }
+        paintPlan(planned, atlas, plan);
+        for (const Copy &copy : plan) {
+            const Atlas::Piece piece = atlas.piece(copy.from);
+            copied.copy(piece.image, piece.from, copy.to);
+        }
+        QCOMPARE(planned.persistentImage(), copied.persistentImage());
     }
 
     void phaseChromeOrder()

@@ -3,6 +3,7 @@
 #include "skin/surface.h"
 
 #include <QApplication>
+#include <QFontDatabase>
 #include <QFontInfo>
 #include <QLabel>
 #include <QTest>
@@ -58,6 +59,33 @@ private slots:
         Surface surface(nullptr, Qt::white);
         surface.resize(QSize(10, 10));
         QCOMPARE(surface.textExtent(QStringLiteral("NORVALIS FLASH && SPOKEN NUMBERS"), font).height(), height);
+    }
+
+    // The font configuration is the program's own and knows the bundled faces
+    // alone: the system's fonts are never listed (Qt adds its generic names).
+    void onlyTheBundledFacesAreKnown()
+    {
+        QStringList families = QFontDatabase::families();
+        families.removeIf([](const QString &family) {
+            return family == QLatin1String("Sans Serif") || family == QLatin1String("Serif")
+                || family == QLatin1String("Monospace");
+        });
+        QCOMPARE(families, (QStringList{QStringLiteral("Liberation Sans"), QStringLiteral("Tahoma")}));
+    }
+
+    // Text in a face the program does not name still gets one of its own.
+    void otherFacesFallBackToTahoma_data()
+    {
+        QTest::addColumn<QFont>("font");
+        QTest::newRow("application default") << QApplication::font();
+        QTest::newRow("generic sans serif") << QFont(QStringLiteral("Sans Serif"));
+        QTest::newRow("a system face") << QFont(QStringLiteral("DejaVu Sans"));
+        QTest::newRow("no such face") << QFont(QStringLiteral("No Such Face"));
+    }
+    void otherFacesFallBackToTahoma()
+    {
+        QFETCH(QFont, font);
+        QCOMPARE(QFontInfo(font).family(), QStringLiteral("Tahoma"));
     }
 
     void widgetsKeepTheFace()

@@ -3,6 +3,7 @@
 #include "screens/main/settingslayout.h"
 #include "screens/main/settingspanel.h"
 #include "skin/fonts.h"
+#include "skin/liststyle.h"
 
 #include <QAbstractItemView>
 #include <QComboBox>
@@ -30,7 +31,12 @@ class TestSettingsPanel : public QObject {
     };
 
 private slots:
-    void initTestCase() { fonts::registerBundledFonts(); }
+    void initTestCase()
+    {
+        // As the program starts.
+        fonts::registerBundledFonts();
+        useScrollingListStyle();
+    }
 
     void startsWithTheDefaults()
     {

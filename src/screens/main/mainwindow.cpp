@@ -25,6 +25,8 @@
 #include <QScreen>
 #include <QWindow>
 
+#include <utility>
+
 namespace norvalis {
 
 namespace {
@@ -33,9 +35,15 @@ constexpr QColor AddressShadow{207, 207, 207};
 
 MainWindow::MainWindow(const QRect &geometry, Sound &sound, const MonotonicClock &clock,
                        DeadlineTimerFactory &timers)
+    : MainWindow(geometry, [&sound]() -> Sound & { return sound; }, clock, timers)
+{
+}
+
+MainWindow::MainWindow(const QRect &geometry, std::function<Sound &()> sound, const MonotonicClock &clock,
+                       DeadlineTimerFactory &timers)
     : SkinWidget(colours::ScreenBackground, nullptr, Qt::Window | Qt::FramelessWindowHint)
     , m_atlas(QGuiApplication::primaryScreen() ? QGuiApplication::primaryScreen()->devicePixelRatio() : 1.0)
-    , m_sound(sound)
+    , m_sound(std::move(sound))
     , m_clock(clock)
     , m_timers(timers)
     , m_panel(new SettingsPanel(m_state, this))
@@ -148,7 +156,7 @@ void MainWindow::gosteriBitir()
 
 template <typename Screen> void MainWindow::openPhaseScreen()
 {
-    auto *screen = new Screen(ScreenContext{m_state, *this, m_atlas, m_sound, m_clock, m_timers}, this);
+    auto *screen = new Screen(ScreenContext{m_state, *this, m_atlas, m_sound(), m_clock, m_timers}, this);
     placePhaseScreen(screen);
     m_phase = screen;
     screen->showActive();

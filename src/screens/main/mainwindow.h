@@ -10,6 +10,7 @@
 
 class QLabel;
 
+#include <functional>
 #include <memory>
 
 namespace norvalis {
@@ -31,6 +32,10 @@ public:
     /// A main window of the given rectangle, with the default settings. The
     /// sound output, clock and timers are handed on to the phase screens.
     MainWindow(const QRect &geometry, Sound &sound, const MonotonicClock &clock, DeadlineTimerFactory &timers);
+    /// The same, with the sound output asked of `sound` each time a run starts,
+    /// so that it need not exist before then.
+    MainWindow(const QRect &geometry, std::function<Sound &()> sound, const MonotonicClock &clock,
+               DeadlineTimerFactory &timers);
     ~MainWindow() override;
 
     const RunState &state() const { return m_state; }
@@ -82,7 +87,7 @@ private:
 
     RunState m_state;
     Atlas m_atlas;
-    Sound &m_sound;
+    std::function<Sound &()> m_sound;
     const MonotonicClock &m_clock;
     DeadlineTimerFactory &m_timers;
     SettingsPanel *m_panel;

@@ -7,11 +7,9 @@
 
 #include <QAbstractItemView>
 #include <QAccessibleWidget>
-#include <QApplication>
 #include <QComboBox>
 #include <QFontMetrics>
 #include <QLabel>
-#include <QProxyStyle>
 #include <QPushButton>
 
 namespace norvalis {
@@ -76,23 +74,7 @@ QAccessibleInterface *labelledLists(const QString &className, QObject *object)
     return new LabelledList(list);
 }
 
-/// The application's style, except that a drop-down opens as a list of at
-/// most its maximum count of visible rows that scrolls: the Fusion style
-/// opens one over its whole length, up to the full screen height, and
-/// ignores the limit.
-class ScrollingListStyle : public QProxyStyle {
-public:
-    using QProxyStyle::QProxyStyle;
-    int styleHint(StyleHint hint, const QStyleOption *option, const QWidget *widget,
-                  QStyleHintReturn *returned) const override
-    {
-        if (hint == SH_ComboBox_Popup)
-            return 0;
-        return QProxyStyle::styleHint(hint, option, widget, returned);
-    }
-};
-
-QComboBox *makeList(QWidget *parent, QStyle *style, const QStringList &items, int width, const QString &name)
+QComboBox *makeList(QWidget *parent, const QStringList &items, int width, const QString &name)
 {
     static const bool installed = (QAccessible::installFactory(labelledLists), true);
     Q_UNUSED(installed);
@@ -101,10 +83,11 @@ QComboBox *makeList(QWidget *parent, QStyle *style, const QStringList &items, in
     list->setProperty(NamedByLabel, true);
     list->setObjectName(name);
     list->setEditable(false);
-    list->addItems(items);
-    list->setStyle(style);
     list->setMaxVisibleItems(20);
+    // Sized while still empty: the height does not depend on the entries, and
+    // the size hint would measure every one of them (60 in the questions list).
     list->resize(width, list->sizeHint().height());
+    list->addItems(items);
     return list;
 }
 
@@ -141,15 +124,14 @@ SettingsPanel::SettingsPanel(RunState &state, QWidget *parent)
         m_labels[i] = label;
     }
 
-    // One style for the four lists, owned by the panel.
-    auto *listStyle = new ScrollingListStyle(QApplication::style()->name());
-    listStyle->setParent(this);
-    m_type = makeList(this, listStyle, runTypeNames(), TypeChoiceWidth, QStringLiteral("cmbType"));
-    m_duration = makeList(this, listStyle, durationChoices(), OtherChoiceWidth, QStringLiteral("cmbDuration"));
+    // The lists open as scrolling lists through the program's style (see
+    // useScrollingListStyle()).
+    m_type = makeList(this, runTypeNames(), TypeChoiceWidth, QStringLiteral("cmbType"));
+    m_duration = makeList(this, durationChoices(), OtherChoiceWidth, QStringLiteral("cmbDuration"));
     applyDigitRule(m_state, QStringLiteral("1"));
-    m_questions = makeList(this, listStyle, questionChoices(m_state.digitRule.maxQuestions), OtherChoiceWidth,
+    m_questions = makeList(this, questionChoices(m_state.digitRule.maxQuestions), OtherChoiceWidth,
                            QStringLiteral("cmbAdet"));
-    m_digits = makeList(this, listStyle, digitChoices(), OtherChoiceWidth, QStringLiteral("cmbHane"));
+    m_digits = makeList(this, digitChoices(), OtherChoiceWidth, QStringLiteral("cmbHane"));
     // Each list is named by its label, not by the entry it shows.
     const std::array<QComboBox *, 4> lists{m_type, m_duration, m_questions, m_digits};
     for (int i = 0; i < 4; ++i) {

@@ -14,7 +14,8 @@ namespace norvalis {
 
 /// The settings panel: type, duration, question count and digit count, and
 /// "START". The type "Spoken Numbers" forces one digit; the digit count
-/// decides how many questions can be chosen.
+/// decides how many questions can be chosen. Its lists open as scrolling
+/// lists under the program's style (useScrollingListStyle()).
 class SettingsPanel : public SkinWidget {
     Q_OBJECT
 public:
