@@ -27,6 +27,17 @@ volatile uchar touchedSum;
 // tall ones go in bands.
 constexpr int Band = 64;
 
+/// Fills `area` band by band, each band by `fill(band)`, with what is drawn
+/// replacing what was there.
+template <typename Fill> void replaceInBands(QPainter &painter, const QRect &area, Fill &&fill)
+{
+    const QPainter::CompositionMode mode = painter.compositionMode();
+    painter.setCompositionMode(QPainter::CompositionMode_Source);
+    for (int y = 0; y < area.height(); y += Band)
+        fill(QRect(area.left(), area.top() + y, area.width(), std::min(Band, area.height() - y)));
+    painter.setCompositionMode(mode);
+}
+
 QImage makeImage(QSize size, qreal ratio, QColor fill)
 {
     QImage image((QSizeF(size) * ratio).toSize(), QImage::Format_ARGB32_Premultiplied);
@@ -164,13 +175,9 @@ void Surface::copy(const QImage &source, const QRect &from, QPoint to)
     if (ratio == 1.0 || m_direct) {
         // Pictures are composed into a paint only at a ratio of one.
         drawOnTarget([&](QPainter &painter) {
-            const QPainter::CompositionMode mode = painter.compositionMode();
-            painter.setCompositionMode(QPainter::CompositionMode_Source);
-            for (int y = 0; y < from.height(); y += Band) {
-                const QSize band(from.width(), std::min(Band, from.height() - y));
-                painter.drawImage(QRect(to + QPoint(0, y), band), source, QRect(from.topLeft() + QPoint(0, y), band));
-            }
-            painter.setCompositionMode(mode);
+            replaceInBands(painter, QRect(to, from.size()), [&](const QRect &band) {
+                painter.drawImage(band, source, band.translated(from.topLeft() - to));
+            });
         });
     } else {
         // An atlas drawn at the screen's device pixel ratio is copied in
@@ -206,14 +213,10 @@ void Surface::tile(const QImage &source, const QRect &from, QPoint to, QPoint st
     const QRect area(to, from.size() + QSize(step.x(), step.y()) * (count - 1));
     const QBrush pattern(source.copy(from));
     drawOnTarget([&](QPainter &painter) {
-        const QPainter::CompositionMode mode = painter.compositionMode();
         const QPointF origin = painter.brushOrigin();
-        painter.setCompositionMode(QPainter::CompositionMode_Source);
         painter.setBrushOrigin(to);
-        for (int y = 0; y < area.height(); y += Band)
-            painter.fillRect(QRect(area.left(), area.top() + y, area.width(), std::min(Band, area.height() - y)), pattern);
+        replaceInBands(painter, area, [&](const QRect &band) { painter.fillRect(band, pattern); });
         painter.setBrushOrigin(origin);
-        painter.setCompositionMode(mode);
     });
     changed();
 }

@@ -130,12 +130,8 @@ ClipFeed::Status ClipFeed::feed(int64_t now)
     } else {
         // The top-up after which the write head stood furthest ahead counts:
         // the server's requests come late at times, never early.
-        const auto offset = [this](const std::pair<int64_t, int64_t> &topUp) {
-            return FrameClock::offsetThrough(topUp.first, topUp.second, m_rate);
-        };
-        const std::pair<int64_t, int64_t> topUp{now, at + frames};
-        if (!m_topUp || offset(topUp) < offset(*m_topUp))
-            m_topUp = topUp;
+        const int64_t offset = FrameClock::offsetThrough(now, at + frames, m_rate);
+        m_topUp = std::min(m_topUp.value_or(offset), offset);
         handOver(at + frames, now);
     }
     m_mixer.render(m_samples.data(), frames);
@@ -201,11 +197,11 @@ int64_t ClipFeed::frameHeardAt(int64_t time, int64_t now) const
 {
     if (const auto frame = m_clock.frameHeardAt(time, m_latency))
         return *frame;
-    // Until the clock has learnt the stream, go by the last top-up, which left
+    // Until the clock has learnt the stream, go by the best top-up, which left
     // the write head a full buffer ahead; before the first one, the buffer is
     // empty and the next frame written is the first heard, at once.
-    const auto [at, frames] = m_topUp.value_or(std::pair{now, m_mixer.position() + m_buffer});
-    return FrameClock::frameOnLine(FrameClock::offsetThrough(at, frames, m_rate), time - m_latency, m_rate);
+    const int64_t offset = m_topUp.value_or(FrameClock::offsetThrough(now, m_mixer.position() + m_buffer, m_rate));
+    return FrameClock::frameOnLine(offset, time - m_latency, m_rate);
 }
 
 void ClipFeed::forgetTiming()

@@ -9,7 +9,6 @@
 #include <array>
 #include <cstdint>
 #include <optional>
-#include <utility>
 #include <vector>
 
 namespace norvalis {
@@ -145,10 +144,10 @@ private:
     int m_underflowsSeen = 0; // the stream's count of dry-outs reported, as last seen
     std::optional<int64_t> m_lastDry; // when the stream was last found to have run dry
     // Of the top-ups since the timing was last forgotten, the one after which
-    // the write head stood furthest ahead: when, and the mixer frame it
-    // reached. Until the clock has learnt the stream, placing goes by that, as
-    // the moment the buffer was full.
-    std::optional<std::pair<int64_t, int64_t>> m_topUp;
+    // the write head stood furthest ahead, as the offset of the line through
+    // it (see FrameClock). Until the clock has learnt the stream, placing goes
+    // by that, as the moment the buffer was full.
+    std::optional<int64_t> m_topUp;
     int m_underruns = 0;
     std::array<int16_t, maxFeed> m_samples{};
 };
