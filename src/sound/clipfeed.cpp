@@ -52,7 +52,7 @@ void ClipFeed::playAt(const QString &word, int64_t due, int64_t now)
     if (m_stream && !m_heldUp && (isTimed() || m_topUp)) {
         const int64_t frame = frameHeardAt(due + m_timing.onsetDelay, now);
         if (frame < m_mixer.position()) {
-            m_mixer.startAt(word, frame, due); // asked too late: as soon as possible
+            placeWritten(word, frame, due, now);
             return;
         }
     }
@@ -69,6 +69,24 @@ void ClipFeed::addWaiting(const QString &word, int64_t due)
         m_waiting.insert(at, {word, due});
 }
 
+void ClipFeed::placeWritten(const QString &word, int64_t frame, int64_t due, int64_t now)
+{
+    // The frames are written but may not be heard yet: the clip goes into what
+    // the server holds, at its own frame, or as soon as can be when that is
+    // past, and those frames are written again.
+    const int64_t end = m_mixer.position();
+    const int64_t at = m_mixer.rewind(std::max({frame, notHeardFrom(now), m_base}));
+    m_mixer.startAt(word, at, due);
+    writeAgain(at, end);
+}
+
+int64_t ClipFeed::notHeardFrom(int64_t now) const
+{
+    // The server holds at most a buffer's worth; what is heard from a moment
+    // after now on has not started sounding.
+    return std::max(frameHeardAt(now + rewriteMargin, now), m_mixer.position() - m_buffer);
+}
+
 void ClipFeed::cancel(int64_t now)
 {
     m_waiting.clear();
@@ -76,10 +94,7 @@ void ClipFeed::cancel(int64_t now)
         m_mixer.clear();
         return;
     }
-    // The server holds at most a buffer's worth; what is heard from a moment
-    // after now on has not started sounding.
-    const int64_t from = std::max(frameHeardAt(now + cancelMargin, now), m_mixer.position() - m_buffer);
-    takeBack(from, false);
+    takeBack(notHeardFrom(now), false);
 }
 
 ClipFeed::Status ClipFeed::feed(int64_t now)
@@ -103,9 +118,21 @@ ClipFeed::Status ClipFeed::feed(int64_t now)
         }
         return m_heldUp && quiet > stallLimit ? Status::Stalled : Status::Fed;
     }
+    const int64_t quiet = now - m_lastRequest;
+    const bool wasHeldUp = m_heldUp;
     m_lastRequest = now;
     m_heldUp = false;
     const int64_t frames = std::min(free, maxFeed);
+    const int64_t at = m_mixer.position();
+    if (!wasHeldUp && quiet > minHoldUp && isTimed() && stoodStill(at + free, quiet, now)) {
+        // The server asked for nothing for a while, too short to be seen as a
+        // hold-up while it lasted, and its output did not play on meanwhile:
+        // it stopped and now plays on from where it stopped, late. As after a
+        // hold-up, nothing of before sounds from the frame it plays next, and
+        // the clips from there on wait to be placed anew.
+        waitAgain(takeBack(at - (m_buffer - free), true), now);
+        forgetTiming();
+    }
     // Only a buffer that ran dry has the whole of it free. The server also
     // reports it, which catches a top-up that came a moment too late to keep
     // the buffer from running dry and so left part of it to fill; a report of
@@ -120,7 +147,6 @@ ClipFeed::Status ClipFeed::feed(int64_t now)
         ++m_underruns;
         m_lastDry = now;
     }
-    const int64_t at = m_mixer.position();
     if (ranDry && free < m_buffer) {
         // The server has asked for only part of its buffer since it ran dry:
         // the rest of its requests are still on their way, so the buffer is
@@ -151,11 +177,23 @@ void ClipFeed::handOver(int64_t horizon, int64_t now)
         const int64_t frame = frameHeardAt(w.due + m_timing.onsetDelay, now);
         if (frame >= horizon)
             break;
-        if (frame >= position - tolerance)
+        if (frame >= position)
             m_mixer.startAt(w.word, frame, w.due);
+        else if (frame >= notHeardFrom(now) - tolerance)
+            placeWritten(w.word, frame, w.due, now);
         // Otherwise its time passed while the stream was held up or replaced: dropped.
     }
     m_waiting.erase(m_waiting.begin(), m_waiting.begin() + ptrdiff_t(taken));
+}
+
+bool ClipFeed::stoodStill(int64_t full, int64_t quiet, int64_t now) const
+{
+    // Where the write head of a full buffer stands now by the clock, against
+    // where it stands after this top-up. When only the requests were held up,
+    // the output played on and the two agree; when the output stood still,
+    // the write head is behind by as long as it stood.
+    const int64_t behind = frameHeardAt(now + m_latency, now) - full;
+    return behind > quiet / 2 / 1000 * m_rate / 1'000'000;
 }
 
 std::vector<ClipMixer::Dropped> ClipFeed::takeBack(int64_t frame, bool silence)
@@ -169,16 +207,20 @@ std::vector<ClipMixer::Dropped> ClipFeed::takeBack(int64_t frame, bool silence)
         m_mixer.cutAt(frame);
         changed = changed || frame < end;
     }
-    if (!changed || !m_stream)
-        return dropped;
-    for (int64_t at = m_mixer.rewind(frame); at < end;) {
+    if (changed && m_stream)
+        writeAgain(m_mixer.rewind(frame), end);
+    return dropped;
+}
+
+void ClipFeed::writeAgain(int64_t from, int64_t end)
+{
+    for (int64_t at = from; at < end;) {
         const int64_t n = std::min(maxFeed, end - at);
         m_mixer.render(m_samples.data(), n);
         if (!m_stream->write(at - m_base, m_samples.data(), n))
-            break; // the next feed finds the stream failed
+            return; // the next feed finds the stream failed
         at += n;
     }
-    return dropped;
 }
 
 void ClipFeed::waitAgain(const std::vector<ClipMixer::Dropped> &dropped, int64_t now)

@@ -62,7 +62,9 @@ public:
     /// Plays the clip of `word` as soon as possible; nothing without a stream.
     void play(const QString &word);
     /// Plays the clip of `word` to be heard at `due` plus the onset delay (see
-    /// Sound::playAt). Asked too late for that, it starts as soon as it can.
+    /// Sound::playAt). Asked after the frames of that moment were written, it
+    /// goes into them while they have not been heard (they are written again);
+    /// asked too late for that, it starts as soon as it can.
     void playAt(const QString &word, int64_t due, int64_t now);
     /// Drops every clip that has not started sounding by `now`, also from what
     /// the server holds; a clip already sounding plays on to its end.
@@ -101,20 +103,33 @@ private:
     /// wait again when they have a due time); when `silence`, the output falls
     /// silent there. Writes again what the server holds of the frames changed.
     std::vector<ClipMixer::Dropped> takeBack(int64_t frame, bool silence);
+    /// Renders the frames from `from` (the mixer rewound there) to `end` and
+    /// writes them again over what the server holds.
+    void writeAgain(int64_t from, int64_t end);
+    /// Starts a clip at `frame`, already written, or as soon as can be.
+    void placeWritten(const QString &word, int64_t frame, int64_t due, int64_t now);
+    /// The first frame of those written that has not started sounding by a
+    /// moment after `now`, so that writing it again still changes what is heard.
+    int64_t notHeardFrom(int64_t now) const;
+    /// Whether the output stood still for much of the `quiet` time the server
+    /// asked for nothing, given where the write head of a full buffer stands
+    /// now (`full`).
+    bool stoodStill(int64_t full, int64_t quiet, int64_t now) const;
     /// Lets the clips among `dropped` whose time has not come by `now` wait again.
     void waitAgain(const std::vector<ClipMixer::Dropped> &dropped, int64_t now);
     void forgetTiming();
 
     static constexpr int64_t maxFeed = 8192;
-    // A cancel spares the clips heard before this much after it: a rewrite
-    // takes about that long to reach the server.
-    static constexpr int64_t cancelMargin = 5'000'000;
+    // Frames are written again only from this much after now: a rewrite takes
+    // about that long to reach the server. So a cancel spares the clips heard
+    // before then.
+    static constexpr int64_t rewriteMargin = 5'000'000;
     // The server is taken to be held up when it has asked for nothing for as
     // long as the buffer lasts, and at least this long.
     static constexpr int64_t minHoldUp = 100'000'000;
-    // A clip handed over this little behind the write head still plays, that
-    // much late (the clock's line may move by a frame or two); further behind,
-    // its time has passed.
+    // A clip handed over this little behind the frames not heard yet still
+    // plays, that much late (the clock's line may move by a frame or two);
+    // further behind, its time has passed.
     static constexpr int64_t lateTolerance = 5'000'000;
     // How long after the stream opened it may take to fill up and start.
     static constexpr int64_t startUp = 500'000'000;

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The clip feed against a fake sound server: what is heard, and when, when a
 // run is cancelled, when the server holds the stream up or stops altogether,
-// and when the stream has just been opened.
+// when the stream has just been opened, and when a clip is asked for late.
 
 #include "sound/clipfeed.h"
 #include "sound/playbackstream.h"
@@ -57,6 +57,7 @@ using Speaker = std::vector<Heard>;
 /// full and pauses when it runs dry until it is full again, and counts that
 /// as an underflow. While the server is held up the device stands still and
 /// the stream asks for nothing; after that it plays on from where it stopped.
+/// A deaf server asks for nothing either, but plays on.
 /// What is written reaches the device `transit` later, though the stream
 /// counts it as written at once. Records every write that went before the
 /// write head.
@@ -69,12 +70,15 @@ public:
         int64_t frames;
     };
 
-    FakeStream(Speaker &speaker, int64_t now) : m_speaker(speaker), m_lastRun(now) {}
+    FakeStream(Speaker &speaker, int64_t now, int64_t buffer = streamBuffer)
+        : bufferFrames_(buffer), m_speaker(speaker), m_lastRun(now)
+    {
+    }
 
     int64_t bufferFrames() const override { return bufferFrames_; }
     int64_t writableFrames() override
     {
-        if (m_held)
+        if (m_held || deaf)
             return 0;
         // When requests lag, all but every tenth count only what had been played `requestLag` ago.
         int64_t read = m_read;
@@ -138,9 +142,10 @@ public:
     std::vector<Rewrite> rewrites;
     int64_t transit = 0;
     int64_t requestLag = 0;
+    bool deaf = false; // the server asks for nothing, though its output plays on
 
 private:
-    static constexpr int64_t bufferFrames_ = streamBuffer;
+    const int64_t bufferFrames_;
     Speaker &m_speaker;
     std::vector<int16_t> m_data;
     int64_t m_written = 0;
@@ -182,7 +187,7 @@ public:
 
     void open(int64_t now)
     {
-        stream = std::make_unique<FakeStream>(speaker, now);
+        stream = std::make_unique<FakeStream>(speaker, now, buffer);
         streams.push_back(stream.get());
         feed.attach(stream.get(), now);
     }
@@ -218,6 +223,7 @@ public:
     }
 
     Speaker speaker;
+    int64_t buffer = streamBuffer; // of the streams opened
     ClipFeed feed;
     std::unique_ptr<FakeStream> stream;
     std::vector<std::unique_ptr<FakeStream>> retired;
@@ -270,13 +276,15 @@ class TestClipFeed : public QObject
 private slots:
     void afterAHoldUpOnlyClipsStillAheadPlayOnTheGrid_data();
     void afterAHoldUpOnlyClipsStillAheadPlayOnTheGrid();
+    void aServerThatOnlyStopsAskingPlaysEveryClipOnTime_data();
+    void aServerThatOnlyStopsAskingPlaysEveryClipOnTime();
     void aServerThatStopsIsLeftForANewStream();
     void aDryOutTheServerReportsRetimesTheClips_data();
     void aDryOutTheServerReportsRetimesTheClips();
     void cancelTakesBackWhatHasNotStartedSounding_data();
     void cancelTakesBackWhatHasNotStartedSounding();
-    void aClipAskedForRightAfterOpeningIsOnTime_data();
-    void aClipAskedForRightAfterOpeningIsOnTime();
+    void aClipAskedForLateOrRightAfterOpeningIsOnTime_data();
+    void aClipAskedForLateOrRightAfterOpeningIsOnTime();
     void idleOnlyWhenNothingWaitsOrSounds();
 };
 
@@ -284,19 +292,27 @@ void TestClipFeed::afterAHoldUpOnlyClipsStillAheadPlayOnTheGrid_data()
 {
     QTest::addColumn<bool>("spoken");
     QTest::addColumn<int64_t>("stall");
+    QTest::addColumn<int64_t>("buffer");
     // 0.3 s: the server plays on from where it stopped; 1 s and 10 s: the
     // feed gives the stream up and a new one is opened when the server is back.
-    for (bool spoken : {false, true})
+    // With a buffer longer than the stall, the stall is seen only once the
+    // server asks again.
+    for (bool spoken : {false, true}) {
+        const char *kind = spoken ? "spoken" : "beeps";
         for (int64_t stall : {300 * ms, 1000 * ms, 10'000 * ms})
-            QTest::addRow("%s, stall of %lld ms", spoken ? "spoken" : "beeps", (long long)(stall / ms))
-                << spoken << stall;
+            QTest::addRow("%s, stall of %lld ms", kind, (long long)(stall / ms)) << spoken << stall << streamBuffer;
+        QTest::addRow("%s, stall of 300 ms, buffer of 350 ms", kind) << spoken << 300 * ms << int64_t(7718);
+        QTest::addRow("%s, stall of 150 ms, buffer of 350 ms", kind) << spoken << 150 * ms << int64_t(7718);
+    }
 }
 
 void TestClipFeed::afterAHoldUpOnlyClipsStillAheadPlayOnTheGrid()
 {
     QFETCH(bool, spoken);
     QFETCH(int64_t, stall);
+    QFETCH(int64_t, buffer);
     Bench bench;
+    bench.buffer = buffer;
     const Run run{bench.now, 300 * ms, 60, spoken};
     // The server stops 60 ms before question 10 is due: its clip is in the
     // server's buffer by then, and question 9's digit still sounds.
@@ -323,12 +339,55 @@ void TestClipFeed::afterAHoldUpOnlyClipsStillAheadPlayOnTheGrid()
         else if (due + onsetDelay < stallEnd)
             QVERIFY2(!heard.contains(k), qPrintable(QStringLiteral("question %1, due in the stall, heard").arg(k)));
     }
-    // Nothing of what sounded when the server stopped comes after it.
+    // Nothing of what sounded when the server stopped comes after it; a stall
+    // shorter than the buffer is seen only when the server asks again, after
+    // it has played on for a moment (until the feed's next call at most).
+    const int64_t seen = stall * rate / 1'000'000'000 < buffer ? stallEnd + 12 * ms : stallStart;
     const auto after = onsets(bench.speaker, stallStart);
     QVERIFY(!after.empty());
     for (const Heard &h : bench.speaker)
-        QVERIFY2(h.time < stallStart || h.time >= after.front().time,
+        QVERIFY2(h.time < seen || h.time >= after.front().time,
                  qPrintable(QStringLiteral("sound at %1 ms after the stall began").arg(double(h.time - stallStart) / ms)));
+}
+
+void TestClipFeed::aServerThatOnlyStopsAskingPlaysEveryClipOnTime_data()
+{
+    QTest::addColumn<bool>("spoken");
+    QTest::addColumn<int64_t>("deafFor");
+    // The server's requests are held up while its output plays on from the
+    // buffer (350 ms), as when the server's main thread is kept from running.
+    for (bool spoken : {false, true})
+        for (int64_t deafFor : {150 * ms, 300 * ms})
+            QTest::addRow("%s, no request for %lld ms", spoken ? "spoken" : "beeps", (long long)(deafFor / ms))
+                << spoken << deafFor;
+}
+
+void TestClipFeed::aServerThatOnlyStopsAskingPlaysEveryClipOnTime()
+{
+    QFETCH(bool, spoken);
+    QFETCH(int64_t, deafFor);
+    Bench bench;
+    bench.buffer = 7718;
+    const Run run{bench.now, 300 * ms, 30, spoken};
+    const int64_t deafFrom = run.due(10) - 60 * ms;
+    bench.open(bench.now);
+    bench.runTo(run.due(run.questions) + 1000 * ms, [](int64_t) { return false; }, [&](int64_t t) {
+        bench.stream->deaf = t >= deafFrom && t < deafFrom + deafFor;
+        run.ask(bench.feed, t);
+    });
+
+    const auto heard = onsets(bench.speaker);
+    QCOMPARE(int(heard.size()), run.questions);
+    for (int k = 1; k <= run.questions; ++k)
+        QVERIFY2(run.questionAt(heard[size_t(k - 1)].time) == k,
+                 qPrintable(QStringLiteral("question %1 heard %2 ms after its time")
+                                .arg(k)
+                                .arg(double(heard[size_t(k - 1)].time - run.due(k) - onsetDelay) / ms)));
+    // Every clip sounds whole, or up to the next one.
+    const int64_t length = clipLength(run.word(1));
+    const int64_t step = run.interval * rate / 1'000'000'000;
+    QCOMPARE(int64_t(bench.speaker.size()), (run.questions - 1) * std::min(length, step) + length);
+    QCOMPARE(bench.feed.underruns(), 0);
 }
 
 void TestClipFeed::aServerThatStopsIsLeftForANewStream()
@@ -437,26 +496,36 @@ void TestClipFeed::cancelTakesBackWhatHasNotStartedSounding()
     QCOMPARE(lastClip, expected);
 }
 
-void TestClipFeed::aClipAskedForRightAfterOpeningIsOnTime_data()
+void TestClipFeed::aClipAskedForLateOrRightAfterOpeningIsOnTime_data()
 {
     QTest::addColumn<int64_t>("askedAfter"); // after the stream was opened
     QTest::addColumn<int64_t>("ahead");      // how long before its due time
     QTest::addColumn<int64_t>("requestLag"); // most of the server's requests count this late
+    QTest::addColumn<int64_t>("late");       // how late the first clip can be heard at best
 
-    QTest::newRow("asked with the opening, a second ahead") << int64_t(0) << 1000 * ms << int64_t(0);
-    QTest::newRow("asked 5 ms after the opening") << 5 * ms << 995 * ms << int64_t(0);
-    QTest::newRow("asked while the clock still settles") << 200 * ms << 800 * ms << int64_t(0);
-    QTest::newRow("placed while the clock still settles") << 5 * ms << 195 * ms << int64_t(0);
-    QTest::newRow("placed while the clock still settles, requests late at times") << 5 * ms << 195 * ms << 15 * ms;
-    QTest::newRow("asked once the clock is settled, one interval ahead") << 700 * ms << 300 * ms << int64_t(0);
-    QTest::newRow("asked once the clock is settled, requests late at times") << 700 * ms << 300 * ms << 15 * ms;
+    const int64_t none = 0;
+    QTest::newRow("asked with the opening, a second ahead") << none << 1000 * ms << none << none;
+    QTest::newRow("asked 5 ms after the opening") << 5 * ms << 995 * ms << none << none;
+    QTest::newRow("asked while the clock still settles") << 200 * ms << 800 * ms << none << none;
+    QTest::newRow("placed while the clock still settles") << 5 * ms << 195 * ms << none << none;
+    QTest::newRow("placed while the clock still settles, requests late at times")
+        << 5 * ms << 195 * ms << 15 * ms << none;
+    QTest::newRow("asked once the clock is settled, one interval ahead") << 700 * ms << 300 * ms << none << none;
+    QTest::newRow("asked once the clock is settled, requests late at times") << 700 * ms << 300 * ms << 15 * ms << none;
+    // The server's buffer (120 ms) already holds the frames of its time.
+    QTest::newRow("asked after its frames were written") << 700 * ms << 60 * ms << none << none;
+    QTest::newRow("asked after its frames were written, requests late at times")
+        << 700 * ms << 30 * ms << 15 * ms << none;
+    // Heard 10 ms before it was asked for: as soon as a rewrite reaches the server, 5 ms on.
+    QTest::newRow("asked after its time") << 700 * ms << -20 * ms << none << 15 * ms;
 }
 
-void TestClipFeed::aClipAskedForRightAfterOpeningIsOnTime()
+void TestClipFeed::aClipAskedForLateOrRightAfterOpeningIsOnTime()
 {
     QFETCH(int64_t, askedAfter);
     QFETCH(int64_t, ahead);
     QFETCH(int64_t, requestLag);
+    QFETCH(int64_t, late);
     Bench bench;
     const int64_t opened = bench.now;
     const int64_t asked = opened + askedAfter;
@@ -472,7 +541,7 @@ void TestClipFeed::aClipAskedForRightAfterOpeningIsOnTime()
     });
     const auto heard = onsets(bench.speaker);
     QCOMPARE(int(heard.size()), 2);
-    QVERIFY2(std::abs(heard[0].time - (due + onsetDelay)) <= ms,
+    QVERIFY2(std::abs(heard[0].time - (due + onsetDelay + late)) <= ms,
              qPrintable(QString::number(double(heard[0].time - due - onsetDelay) / ms)));
     QVERIFY2(std::abs(heard[1].time - (due + 300 * ms + onsetDelay)) <= ms,
              qPrintable(QString::number(double(heard[1].time - due - 300 * ms - onsetDelay) / ms)));
