@@ -171,6 +171,8 @@ Report analyse(const QString &name, const Analysis &a, const std::vector<Shot> &
         const double gain = a.gainAt(shots[k].word, found[k].onset, sounded);
         if (a.holds(shots[k].word, found[k].onset, 0, sounded, gain))
             ++r.whole;
+        else if (details)
+            std::fprintf(details, "%s %zu %s not whole\n", qPrintable(name), k, qPrintable(shots[k].word));
         if (nextFound && gap < len) {
             ++r.cutsNeeded;
             const double nextGain = a.gainAt(shots[k + 1].word, found[k + 1].onset,

@@ -47,20 +47,20 @@ public:
         /// Length of the stream's buffer at the sound server, as asked for.
         ///
         /// Clips are placed ahead of time, so the buffer's length costs no
-        /// latency, only how early a clip must be asked for to be on time, and
-        /// how long before its start a clip can no longer be cancelled. What it
-        /// buys is safety: the feeding thread may wake up late by nearly the
-        /// buffer's length before the stream runs dry, and on the virtual
-        /// machines this was measured on, a thread asking to sleep 4 ms now and
-        /// then sleeps 30 ms, and up to about 90 ms. Of the 200 ms asked for,
-        /// PulseAudio grants the stream 120 ms and spends the rest on the
-        /// device's own latency; 120 ms covers those wake-ups, and a clip asked
-        /// for one presentation interval (300 ms at the shortest) ahead is still
-        /// placed in time when the call itself comes up to 170 ms late.
-        std::chrono::microseconds buffer{200'000};
-        /// Longest the buffer may grow to when the stream keeps running dry;
-        /// kept well below the shortest interval clips are asked for ahead.
-        std::chrono::microseconds maxBuffer{240'000};
+        /// latency: a clip asked for after the frames of its time were written
+        /// goes into them, written again, as a cancel takes clips out. What it
+        /// buys is safety: the output plays on from the buffer while the
+        /// stream is not fed. Under load on the virtual machines this was
+        /// measured on, the sound server's own main thread, which passes the
+        /// requests and the data, was kept from running for 150 to 310 ms at
+        /// a time (its output thread, at realtime priority, played on), and
+        /// the feeding thread woke up to 70 ms late. Of the 400 ms asked for,
+        /// PulseAudio grants the stream 350 ms and spends the rest on the
+        /// device's own latency; with 200 ms (120 granted) the stream ran dry
+        /// one to four times in 200 clips, with 300 ms now and then.
+        std::chrono::microseconds buffer{400'000};
+        /// Longest the buffer may grow to when the stream keeps running dry.
+        std::chrono::microseconds maxBuffer{600'000};
         /// How often the buffer is topped up.
         std::chrono::microseconds feedPeriod{4'000};
         /// The output latency (from the write head reaching a frame to that
