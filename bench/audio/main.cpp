@@ -363,8 +363,8 @@ int main(int argc, char **argv)
     if (details)
         std::fclose(details);
     print(a);
-    std::printf("%-18s stream ran dry %d times; buffer %.0f ms at the end\n", "", player.underruns(),
-                player.buffer().count() / 1e3);
+    std::printf("%-18s stream ran dry %d times; server seen standing still %d times; buffer %.0f ms at the end\n", "",
+                player.underruns(), player.holdUps(), player.buffer().count() / 1e3);
     std::printf("%-18s cancel 5..115 ms before the next clip: clip sounding whole %d/%d, cancelled clip heard %d/%d\n",
                 "", spared.whole, spared.total, dropped.found, dropped.total);
     if (baseline)

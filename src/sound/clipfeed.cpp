@@ -113,6 +113,7 @@ ClipFeed::Status ClipFeed::feed(int64_t now)
             // is cut off there, and the clips after it wait to be placed anew, or
             // are dropped if their time has passed by then.
             m_heldUp = true;
+            ++m_holdUps;
             waitAgain(takeBack(frameHeardAt(m_lastRequest, now), true), now);
             forgetTiming();
         }
@@ -124,14 +125,25 @@ ClipFeed::Status ClipFeed::feed(int64_t now)
     m_heldUp = false;
     const int64_t frames = std::min(free, maxFeed);
     const int64_t at = m_mixer.position();
-    if (!wasHeldUp && quiet > minHoldUp && isTimed() && stoodStill(at + free, quiet, now)) {
+    if (!wasHeldUp && quiet > minHoldUp && isTimed() && behind(at + free, now) > quiet / 2) {
         // The server asked for nothing for a while, too short to be seen as a
-        // hold-up while it lasted, and its output did not play on meanwhile:
-        // it stopped and now plays on from where it stopped, late. As after a
-        // hold-up, nothing of before sounds from the frame it plays next, and
-        // the clips from there on wait to be placed anew.
-        waitAgain(takeBack(at - (m_buffer - free), true), now);
-        forgetTiming();
+        // hold-up while it lasted, and its output has not played on meanwhile.
+        // Either it stopped and now plays on from where it stopped, late, or
+        // its output is about to catch up at once (a sink that keeps time by
+        // the clock does). Which of the two shows in the next requests.
+        m_stopSuspected = {now, quiet};
+    } else if (m_stopSuspected) {
+        if (behind(at + free, now) <= m_stopSuspected->quiet / 2) {
+            m_stopSuspected.reset(); // caught up
+        } else if (now - m_stopSuspected->seen >= confirmStop) {
+            // Still behind: as after a hold-up, nothing of before sounds from
+            // the frame the server plays next, and the clips from there on
+            // wait to be placed anew.
+            m_stopSuspected.reset();
+            ++m_holdUps;
+            waitAgain(takeBack(at - (m_buffer - free), true), now);
+            forgetTiming();
+        }
     }
     // Only a buffer that ran dry has the whole of it free. The server also
     // reports it, which catches a top-up that came a moment too late to keep
@@ -186,14 +198,13 @@ void ClipFeed::handOver(int64_t horizon, int64_t now)
     m_waiting.erase(m_waiting.begin(), m_waiting.begin() + ptrdiff_t(taken));
 }
 
-bool ClipFeed::stoodStill(int64_t full, int64_t quiet, int64_t now) const
+int64_t ClipFeed::behind(int64_t full, int64_t now) const
 {
     // Where the write head of a full buffer stands now by the clock, against
-    // where it stands after this top-up. When only the requests were held up,
-    // the output played on and the two agree; when the output stood still,
-    // the write head is behind by as long as it stood.
-    const int64_t behind = frameHeardAt(now + m_latency, now) - full;
-    return behind > quiet / 2 / 1000 * m_rate / 1'000'000;
+    // where it stands after this top-up. While the output plays, the two
+    // agree but for requests that come a little late; when the output stood
+    // still, the write head is behind by as long as it stood.
+    return (frameHeardAt(now + m_latency, now) - full) * 1'000'000'000 / m_rate;
 }
 
 std::vector<ClipMixer::Dropped> ClipFeed::takeBack(int64_t frame, bool silence)
@@ -248,6 +259,7 @@ int64_t ClipFeed::frameHeardAt(int64_t time, int64_t now) const
 
 void ClipFeed::forgetTiming()
 {
+    m_stopSuspected.reset();
     m_clock.reset();
     m_topUp.reset();
 }

@@ -82,6 +82,8 @@ public:
     bool isIdle() const;
     /// Times the stream ran dry.
     int underruns() const { return m_underruns; }
+    /// Times the server was seen to have stood still (held up) with clips in its buffer to place anew.
+    int holdUps() const { return m_holdUps; }
 
     /// The frame (of the mixer) heard at `time`, as far as is known at `now`.
     int64_t frameHeardAt(int64_t time, int64_t now) const;
@@ -111,10 +113,9 @@ private:
     /// The first frame of those written that has not started sounding by a
     /// moment after `now`, so that writing it again still changes what is heard.
     int64_t notHeardFrom(int64_t now) const;
-    /// Whether the output stood still for much of the `quiet` time the server
-    /// asked for nothing, given where the write head of a full buffer stands
-    /// now (`full`).
-    bool stoodStill(int64_t full, int64_t quiet, int64_t now) const;
+    /// How far (ns) the write head of a full buffer, standing at `full` after
+    /// this top-up, is behind where the clock puts it now.
+    int64_t behind(int64_t full, int64_t now) const;
     /// Lets the clips among `dropped` whose time has not come by `now` wait again.
     void waitAgain(const std::vector<ClipMixer::Dropped> &dropped, int64_t now);
     void forgetTiming();
@@ -131,6 +132,9 @@ private:
     // plays, that much late (the clock's line may move by a frame or two);
     // further behind, its time has passed.
     static constexpr int64_t lateTolerance = 5'000'000;
+    // A server whose output stood still while it asked for nothing is taken
+    // to have stopped once its output is still behind this long after.
+    static constexpr int64_t confirmStop = 20'000'000;
     // How long after the stream opened it may take to fill up and start.
     static constexpr int64_t startUp = 500'000'000;
     // The frame clock forgets reads after half a second (enough to see many of
@@ -163,7 +167,14 @@ private:
     // it (see FrameClock). Until the clock has learnt the stream, placing goes
     // by that, as the moment the buffer was full.
     std::optional<int64_t> m_topUp;
+    struct StopSuspected
+    {
+        int64_t seen;  // when the server asked again
+        int64_t quiet; // for how long it had asked for nothing (ns)
+    };
+    std::optional<StopSuspected> m_stopSuspected;
     int m_underruns = 0;
+    int m_holdUps = 0;
     std::array<int16_t, maxFeed> m_samples{};
 };
 

@@ -141,6 +141,7 @@ struct PlayerState
     std::atomic<bool> timed{false};   // and the frame clock knows its line
     std::atomic<bool> asleep{true};   // the audio thread waits to be woken, holding no stream
     std::atomic<int> underruns{0};
+    std::atomic<int> holdUps{0};
     std::atomic<int64_t> bufferUs{0};
 };
 
@@ -442,6 +443,11 @@ private:
     {
         const ClipFeed::Status status = m_feed.feed(now);
         m_state->timed.store(m_feed.isTimed());
+        if (m_feed.holdUps() != m_holdUpsSeen) {
+            m_holdUpsSeen = m_feed.holdUps();
+            m_state->holdUps.store(m_holdUpsSeen);
+            qCDebug(lcSound) << "the sound server stood still at" << now << "ns: clips placed anew";
+        }
         switch (status) {
         case ClipFeed::Status::Fed:
             return;
@@ -509,6 +515,7 @@ private:
     std::shared_ptr<PlayerState> m_state;
     ClipFeed m_feed;
     ClipPlayer::Tuning m_tuning;
+    int m_holdUpsSeen = 0; // of the feed's count
     microseconds m_bufferLength;
     const PulseLibrary *m_pa = nullptr; // from the first connection on
     pa_mainloop *m_loop = nullptr;
@@ -587,6 +594,11 @@ bool ClipPlayer::isReady() const
 int ClipPlayer::underruns() const
 {
     return m_state->underruns.load();
+}
+
+int ClipPlayer::holdUps() const
+{
+    return m_state->holdUps.load();
 }
 
 microseconds ClipPlayer::buffer() const

@@ -90,6 +90,10 @@ public:
     /// How many times the stream ran dry (the sound paused) since the player started.
     int underruns() const;
 
+    /// How many times the sound server was seen to stand still with clips
+    /// in its buffer, which were then placed anew.
+    int holdUps() const;
+
     /// The buffer of the stream: Tuning::buffer, or longer after the stream ran dry.
     std::chrono::microseconds buffer() const;
 

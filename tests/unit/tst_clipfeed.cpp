@@ -110,10 +110,16 @@ public:
     {
         m_held = held;
         if (held) {
+            if (keepsTime)
+                m_owed += now - m_lastRun;
             m_lastRun = now;
             return;
         }
         m_deviceNs += now - m_lastRun;
+        if (now >= catchUpAt) {
+            m_deviceNs += m_owed;
+            m_owed = 0;
+        }
         m_lastRun = now;
         if (requestLag > 0) {
             m_played.emplace_back(now, m_read);
@@ -143,6 +149,11 @@ public:
     int64_t transit = 0;
     int64_t requestLag = 0;
     bool deaf = false; // the server asks for nothing, though its output plays on
+    // A device that keeps time by the clock: what it could not play while
+    // held up it plays at once at `catchUpAt` (the server asks again before
+    // that), and so is back on its old timeline.
+    bool keepsTime = false;
+    int64_t catchUpAt = 0;
 
 private:
     const int64_t bufferFrames_;
@@ -157,6 +168,7 @@ private:
     int m_requests = 0;
     int64_t m_lastRun;
     int64_t m_deviceNs = 0;
+    int64_t m_owed = 0; // device time held up, to catch up
     int64_t m_deviceFrames = 0;
     bool m_playing = false;
     bool m_held = false;
@@ -278,6 +290,8 @@ private slots:
     void afterAHoldUpOnlyClipsStillAheadPlayOnTheGrid();
     void aServerThatOnlyStopsAskingPlaysEveryClipOnTime_data();
     void aServerThatOnlyStopsAskingPlaysEveryClipOnTime();
+    void aServerWhoseOutputCatchesUpKeepsItsTiming_data();
+    void aServerWhoseOutputCatchesUpKeepsItsTiming();
     void aServerThatStopsIsLeftForANewStream();
     void aDryOutTheServerReportsRetimesTheClips_data();
     void aDryOutTheServerReportsRetimesTheClips();
@@ -340,9 +354,9 @@ void TestClipFeed::afterAHoldUpOnlyClipsStillAheadPlayOnTheGrid()
             QVERIFY2(!heard.contains(k), qPrintable(QStringLiteral("question %1, due in the stall, heard").arg(k)));
     }
     // Nothing of what sounded when the server stopped comes after it; a stall
-    // shorter than the buffer is seen only when the server asks again, after
-    // it has played on for a moment (until the feed's next call at most).
-    const int64_t seen = stall * rate / 1'000'000'000 < buffer ? stallEnd + 12 * ms : stallStart;
+    // shorter than the buffer is seen only after the server has asked again
+    // and its output has stayed behind for 20 ms (and up to a feed later).
+    const int64_t seen = stall * rate / 1'000'000'000 < buffer ? stallEnd + 32 * ms : stallStart;
     const auto after = onsets(bench.speaker, stallStart);
     QVERIFY(!after.empty());
     for (const Heard &h : bench.speaker)
@@ -388,6 +402,39 @@ void TestClipFeed::aServerThatOnlyStopsAskingPlaysEveryClipOnTime()
     const int64_t step = run.interval * rate / 1'000'000'000;
     QCOMPARE(int64_t(bench.speaker.size()), (run.questions - 1) * std::min(length, step) + length);
     QCOMPARE(bench.feed.underruns(), 0);
+}
+
+void TestClipFeed::aServerWhoseOutputCatchesUpKeepsItsTiming_data()
+{
+    QTest::addColumn<bool>("spoken");
+    QTest::newRow("beeps") << false;
+    QTest::newRow("spoken") << true;
+}
+
+void TestClipFeed::aServerWhoseOutputCatchesUpKeepsItsTiming()
+{
+    // The server stops for 200 ms with a buffer of 350 ms; when it asks again
+    // its output is behind, and 8 ms later it has caught up.
+    QFETCH(bool, spoken);
+    Bench bench;
+    bench.buffer = 7718;
+    const Run run{bench.now, 300 * ms, 30, spoken};
+    const int64_t stallStart = run.due(10) - 60 * ms;
+    const int64_t stallEnd = stallStart + 200 * ms;
+    bench.open(bench.now);
+    bench.stream->keepsTime = true;
+    bench.runTo(run.due(run.questions) + 1000 * ms, [&](int64_t t) { return t >= stallStart && t < stallEnd; },
+                [&](int64_t t) {
+                    if (t == stallStart)
+                        bench.stream->catchUpAt = stallEnd + 8 * ms;
+                    run.ask(bench.feed, t);
+                });
+
+    const auto heard = onsets(bench.speaker);
+    QCOMPARE(int(heard.size()), run.questions);
+    for (int k = 1; k <= run.questions; ++k)
+        QCOMPARE(run.questionAt(heard[size_t(k - 1)].time), k);
+    QCOMPARE(bench.feed.holdUps(), 0);
 }
 
 void TestClipFeed::aServerThatStopsIsLeftForANewStream()
