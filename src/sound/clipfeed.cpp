@@ -109,13 +109,9 @@ ClipFeed::Status ClipFeed::feed(int64_t now)
         if (!m_heldUp && quiet > std::max(m_latency, minHoldUp)) {
             // The server has asked for nothing for as long as its buffer lasts:
             // it has stopped playing. When it comes back it plays on from where
-            // it stopped, and then nothing of before may sound: the clip sounding
-            // is cut off there, and the clips after it wait to be placed anew, or
-            // are dropped if their time has passed by then.
+            // it stopped, and then nothing of before may sound.
             m_heldUp = true;
-            ++m_holdUps;
-            waitAgain(takeBack(frameHeardAt(m_lastRequest, now), true), now);
-            forgetTiming();
+            placeAnewFrom(frameHeardAt(m_lastRequest, now), now);
         }
         return m_heldUp && quiet > stallLimit ? Status::Stalled : Status::Fed;
     }
@@ -136,13 +132,8 @@ ClipFeed::Status ClipFeed::feed(int64_t now)
         if (behind(at + free, now) <= m_stopSuspected->quiet / 2) {
             m_stopSuspected.reset(); // caught up
         } else if (now - m_stopSuspected->seen >= confirmStop) {
-            // Still behind: as after a hold-up, nothing of before sounds from
-            // the frame the server plays next, and the clips from there on
-            // wait to be placed anew.
-            m_stopSuspected.reset();
-            ++m_holdUps;
-            waitAgain(takeBack(at - (m_buffer - free), true), now);
-            forgetTiming();
+            // Still behind: as after a hold-up, from the frame the server plays next.
+            placeAnewFrom(at - (m_buffer - free), now);
         }
     }
     // Only a buffer that ran dry has the whole of it free. The server also
@@ -182,7 +173,7 @@ ClipFeed::Status ClipFeed::feed(int64_t now)
 void ClipFeed::handOver(int64_t horizon, int64_t now)
 {
     const int64_t position = m_mixer.position();
-    const int64_t tolerance = lateTolerance / 1000 * m_rate / 1'000'000;
+    const int64_t earliest = notHeardFrom(now) - lateTolerance / 1000 * m_rate / 1'000'000;
     size_t taken = 0;
     for (; taken < m_waiting.size(); ++taken) {
         const Waiting &w = m_waiting[taken];
@@ -191,7 +182,7 @@ void ClipFeed::handOver(int64_t horizon, int64_t now)
             break;
         if (frame >= position)
             m_mixer.startAt(w.word, frame, w.due);
-        else if (frame >= notHeardFrom(now) - tolerance)
+        else if (frame >= earliest)
             placeWritten(w.word, frame, w.due, now);
         // Otherwise its time passed while the stream was held up or replaced: dropped.
     }
@@ -205,6 +196,13 @@ int64_t ClipFeed::behind(int64_t full, int64_t now) const
     // agree but for requests that come a little late; when the output stood
     // still, the write head is behind by as long as it stood.
     return (frameHeardAt(now + m_latency, now) - full) * 1'000'000'000 / m_rate;
+}
+
+void ClipFeed::placeAnewFrom(int64_t frame, int64_t now)
+{
+    ++m_holdUps;
+    waitAgain(takeBack(frame, true), now);
+    forgetTiming();
 }
 
 std::vector<ClipMixer::Dropped> ClipFeed::takeBack(int64_t frame, bool silence)

@@ -116,6 +116,11 @@ private:
     /// How far (ns) the write head of a full buffer, standing at `full` after
     /// this top-up, is behind where the clock puts it now.
     int64_t behind(int64_t full, int64_t now) const;
+    /// After the server stood still: nothing of before sounds from `frame`
+    /// on (the clip sounding is cut off there), the clips after it wait to be
+    /// placed anew, or are dropped when their time has passed, and the timing
+    /// is learnt again.
+    void placeAnewFrom(int64_t frame, int64_t now);
     /// Lets the clips among `dropped` whose time has not come by `now` wait again.
     void waitAgain(const std::vector<ClipMixer::Dropped> &dropped, int64_t now);
     void forgetTiming();

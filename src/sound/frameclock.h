@@ -20,7 +20,8 @@ namespace norvalis {
 /// never places a frame before the write head. The window lets the line follow
 /// a slow drift between the audio clock and the steady clock. Reads that come
 /// late for a spell, however long, move nothing: a stream whose frames are
-/// really heard later from some moment on (it ran dry) is reset by its owner.
+/// really heard later from some moment on (it ran dry, or its server stood
+/// still) is reset by its owner.
 class FrameClock
 {
 public:

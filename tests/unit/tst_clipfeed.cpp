@@ -20,6 +20,7 @@ namespace {
 constexpr int rate = 22050;
 constexpr int64_t ms = 1'000'000;
 constexpr int64_t streamBuffer = 2646; // 120 ms
+constexpr int64_t longBuffer = 7718;   // 350 ms, longer than short stops of the server
 constexpr int64_t onsetDelay = 10 * ms;
 
 // Clips that say what is heard: clip c starts with the sample -(c + 1), the
@@ -279,6 +280,29 @@ struct Run
     }
 };
 
+/// Why `heard` is not every question of `run` once, in order, on the grid; empty when it is.
+QString offTheGrid(const Run &run, const std::vector<Onset> &heard)
+{
+    if (int(heard.size()) != run.questions)
+        return QStringLiteral("%1 onsets for %2 questions").arg(heard.size()).arg(run.questions);
+    for (int k = 1; k <= run.questions; ++k) {
+        const int64_t time = heard[size_t(k - 1)].time;
+        if (run.questionAt(time) != k)
+            return QStringLiteral("question %1 heard %2 ms after its time")
+                .arg(k)
+                .arg(double(time - run.due(k) - onsetDelay) / ms);
+    }
+    return {};
+}
+
+/// Two rows: a run of beeps and a spoken run.
+void beepsAndSpoken()
+{
+    QTest::addColumn<bool>("spoken");
+    QTest::newRow("beeps") << false;
+    QTest::newRow("spoken") << true;
+}
+
 } // namespace
 
 class TestClipFeed : public QObject
@@ -315,8 +339,8 @@ void TestClipFeed::afterAHoldUpOnlyClipsStillAheadPlayOnTheGrid_data()
         const char *kind = spoken ? "spoken" : "beeps";
         for (int64_t stall : {300 * ms, 1000 * ms, 10'000 * ms})
             QTest::addRow("%s, stall of %lld ms", kind, (long long)(stall / ms)) << spoken << stall << streamBuffer;
-        QTest::addRow("%s, stall of 300 ms, buffer of 350 ms", kind) << spoken << 300 * ms << int64_t(7718);
-        QTest::addRow("%s, stall of 150 ms, buffer of 350 ms", kind) << spoken << 150 * ms << int64_t(7718);
+        QTest::addRow("%s, stall of 300 ms, buffer of 350 ms", kind) << spoken << 300 * ms << longBuffer;
+        QTest::addRow("%s, stall of 150 ms, buffer of 350 ms", kind) << spoken << 150 * ms << longBuffer;
     }
 }
 
@@ -381,7 +405,7 @@ void TestClipFeed::aServerThatOnlyStopsAskingPlaysEveryClipOnTime()
     QFETCH(bool, spoken);
     QFETCH(int64_t, deafFor);
     Bench bench;
-    bench.buffer = 7718;
+    bench.buffer = longBuffer;
     const Run run{bench.now, 300 * ms, 30, spoken};
     const int64_t deafFrom = run.due(10) - 60 * ms;
     bench.open(bench.now);
@@ -390,13 +414,8 @@ void TestClipFeed::aServerThatOnlyStopsAskingPlaysEveryClipOnTime()
         run.ask(bench.feed, t);
     });
 
-    const auto heard = onsets(bench.speaker);
-    QCOMPARE(int(heard.size()), run.questions);
-    for (int k = 1; k <= run.questions; ++k)
-        QVERIFY2(run.questionAt(heard[size_t(k - 1)].time) == k,
-                 qPrintable(QStringLiteral("question %1 heard %2 ms after its time")
-                                .arg(k)
-                                .arg(double(heard[size_t(k - 1)].time - run.due(k) - onsetDelay) / ms)));
+    const QString off = offTheGrid(run, onsets(bench.speaker));
+    QVERIFY2(off.isEmpty(), qPrintable(off));
     // Every clip sounds whole, or up to the next one.
     const int64_t length = clipLength(run.word(1));
     const int64_t step = run.interval * rate / 1'000'000'000;
@@ -406,9 +425,7 @@ void TestClipFeed::aServerThatOnlyStopsAskingPlaysEveryClipOnTime()
 
 void TestClipFeed::aServerWhoseOutputCatchesUpKeepsItsTiming_data()
 {
-    QTest::addColumn<bool>("spoken");
-    QTest::newRow("beeps") << false;
-    QTest::newRow("spoken") << true;
+    beepsAndSpoken();
 }
 
 void TestClipFeed::aServerWhoseOutputCatchesUpKeepsItsTiming()
@@ -417,7 +434,7 @@ void TestClipFeed::aServerWhoseOutputCatchesUpKeepsItsTiming()
     // its output is behind, and 8 ms later it has caught up.
     QFETCH(bool, spoken);
     Bench bench;
-    bench.buffer = 7718;
+    bench.buffer = longBuffer;
     const Run run{bench.now, 300 * ms, 30, spoken};
     const int64_t stallStart = run.due(10) - 60 * ms;
     const int64_t stallEnd = stallStart + 200 * ms;
@@ -430,10 +447,8 @@ void TestClipFeed::aServerWhoseOutputCatchesUpKeepsItsTiming()
                     run.ask(bench.feed, t);
                 });
 
-    const auto heard = onsets(bench.speaker);
-    QCOMPARE(int(heard.size()), run.questions);
-    for (int k = 1; k <= run.questions; ++k)
-        QCOMPARE(run.questionAt(heard[size_t(k - 1)].time), k);
+    const QString off = offTheGrid(run, onsets(bench.speaker));
+    QVERIFY2(off.isEmpty(), qPrintable(off));
     QCOMPARE(bench.feed.holdUps(), 0);
 }
 
@@ -456,9 +471,7 @@ void TestClipFeed::aServerThatStopsIsLeftForANewStream()
 
 void TestClipFeed::aDryOutTheServerReportsRetimesTheClips_data()
 {
-    QTest::addColumn<bool>("spoken");
-    QTest::newRow("beeps") << false;
-    QTest::newRow("spoken") << true;
+    beepsAndSpoken();
 }
 
 void TestClipFeed::aDryOutTheServerReportsRetimesTheClips()
