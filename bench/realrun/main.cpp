@@ -18,6 +18,16 @@
 // - the machine's floor: a bare thread of this process sleeping to absolute
 //   deadlines at the same pace during the run, and a second one that also
 //   reads 2 MB of its own memory at each deadline (about what a frame touches).
+//   The bare thread wakes at the questions' due times, where it costs the
+//   program next to nothing and sees what the machine did to a wake-up at
+//   that very moment; the reading one half an interval later, so as not to
+//   take a core from the program and the display server just when a frame is
+//   made.
+// - where a frame's time went: the program logs, for each question, when its
+//   tick ran and when the frame had been drawn and handed to the display
+//   (category norvalis.presentation), and the bench splits each frame's
+//   lateness into waking up, drawing and handing over, and reaching the
+//   display.
 // It drives the settings with xdotool as a user would. It prints figures and
 // asserts nothing. Run through bench/realrun/run, which provides the display
 // and the sound server.
@@ -46,6 +56,8 @@
 
 #include <atomic>
 #include <cstdio>
+#include <fcntl.h>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -162,10 +174,10 @@ struct Floors
 {
     Floor bare;
     Floor touching{2 << 20};
-    void start(int64_t first, int count)
+    void start(int64_t firstDue, int count)
     {
-        bare.start(first, count);
-        touching.start(first, count);
+        bare.start(firstDue, count);
+        touching.start(firstDue + interval / 2, count);
     }
     void join()
     {
@@ -279,6 +291,33 @@ Watched watch(DamageDisplay &d, int64_t limit, Floors &floor, int questions)
     return w;
 }
 
+/// One question as the program logged it: its text; due, ticked and shown, in ns of the monotonic clock.
+struct Logged
+{
+    std::string text;
+    int64_t due = 0, ticked = 0, shown = 0;
+};
+
+/// The program's log of its questions, by question number.
+std::map<int, Logged> readLog(const std::string &path)
+{
+    std::map<int, Logged> log;
+    FILE *f = std::fopen(path.c_str(), "r");
+    if (!f)
+        return log;
+    char line[512];
+    while (std::fgets(line, sizeof line, f)) {
+        const char *at = std::strstr(line, "question ");
+        int k = 0;
+        char text[32] = {};
+        long long due = 0, ticked = 0, shown = 0;
+        if (at && std::sscanf(at, "question %d (%31[^)]) due %lld ticked %lld shown %lld", &k, text, &due, &ticked, &shown) == 5)
+            log[k] = {text, due, ticked, shown};
+    }
+    std::fclose(f);
+    return log;
+}
+
 struct Stats
 {
     double median, p99, max, drift;
@@ -308,6 +347,11 @@ int main(int argc, char **argv)
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     qunsetenv("QT_QPA_PLATFORM"); // not for the program
+    {
+        // The program logs its questions' times for the breakdown of the frames' lateness.
+        QByteArray rules = qgetenv("QT_LOGGING_RULES");
+        qputenv("QT_LOGGING_RULES", rules + (rules.isEmpty() ? "" : ";") + "norvalis.presentation.debug=true");
+    }
     const QStringList args = app.arguments();
     auto option = [&](const QString &name, const QString &fallback) {
         const qsizetype i = args.indexOf(name);
@@ -356,7 +400,18 @@ int main(int argc, char **argv)
         }
         pid_t pid = 0;
         char *argvProgram[] = {const_cast<char *>(program.c_str()), nullptr};
-        if (posix_spawn(&pid, program.c_str(), nullptr, nullptr, argvProgram, environ) != 0) {
+        // The program's log goes to a file, read after the run.
+        char logPath[] = "/tmp/bench-realrun-XXXXXX";
+        const int logFd = mkstemp(logPath);
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        if (logFd >= 0)
+            posix_spawn_file_actions_adddup2(&actions, logFd, STDERR_FILENO);
+        const int spawned = posix_spawn(&pid, program.c_str(), &actions, nullptr, argvProgram, environ);
+        posix_spawn_file_actions_destroy(&actions);
+        if (logFd >= 0)
+            close(logFd);
+        if (spawned != 0) {
             std::fprintf(stderr, "bench-realrun: cannot start %s\n", program.c_str());
             return 1;
         }
@@ -383,6 +438,8 @@ int main(int argc, char **argv)
         kill(pid, SIGTERM);
         waitpid(pid, nullptr, 0);
         recorder.stop();
+        const std::map<int, Logged> logged = readLog(logPath);
+        unlink(logPath);
         if (!w.activated) {
             std::printf("  the presentation window never got the focus\n");
             continue;
@@ -391,7 +448,8 @@ int main(int argc, char **argv)
 
         const TimeBase timeBase(recorder.reads());
         const Analysis analysis(recorder.samples(), timeBase, clips);
-        std::vector<double> soundLate, beepMinusFrame, frameLate;
+        std::vector<double> soundLate, beepMinusFrame, frameLate, tickLate, drawing, reaching, programDue;
+        int lateTicksAlone = 0; // ticks over 5 ms late while the bare floor woke within 1 ms
         std::vector<std::optional<double>> onsets(size_t(questions) + 1);
         int found = 0;
         for (int k = 1; k <= questions; ++k) {
@@ -402,20 +460,26 @@ int main(int argc, char **argv)
                 // resampling at a correlation below 0.8 is otherwise beaten by
                 // another digit matched half over the next clip, 280 ms late.
                 const int64_t latest = interval / ms - 100;
+                // Two of the digits, with much of their sound near the top of
+                // the clips' band, come back through the sink's resampling at
+                // a correlation of 0.69 to 0.79 with their clips, and another
+                // digit matched tens of milliseconds off can score higher. So
+                // the digit searched for is the one the program said, as its
+                // log tells, found from 0.5 on; without the log, the best of
+                // the ten, found from 0.7 on.
+                const auto l = logged.find(k);
+                const int said = l != logged.end() && l->second.text.size() == 1 ? l->second.text[0] - '0' : -1;
                 for (int digit = 0; digit < 10; ++digit) {
+                    if (said >= 0 && digit != said)
+                        continue;
                     const Found f = analysis.locate(norvalis::ClipMixer::clipWords()[digit], due(k), latest);
                     if (f.score > best.score)
                         best = f;
                 }
+                best.found = best.score >= (said >= 0 ? 0.5 : 0.7);
             } else {
                 best = analysis.locate(QStringLiteral("beep"), due(k));
             }
-            // Two of the digits, with much of their sound near the top of the
-            // clips' band, come back through the sink's resampling at a
-            // correlation of 0.76 to 0.79 with the clip: the best of the ten
-            // digits is taken from 0.7 on.
-            if (spoken)
-                best.found = best.score >= 0.7;
             if (!best.found)
                 continue;
             ++found;
@@ -435,6 +499,15 @@ int main(int argc, char **argv)
             if (frame == w.frames.end() || double(*frame) >= centre + interval / 2.0)
                 continue;
             frameLate.push_back(double(*frame - due(k)) / 1e6);
+            if (const auto l = logged.find(k); l != logged.end()) {
+                programDue.push_back(double(l->second.due - due(k)) / 1e6);
+                tickLate.push_back(double(l->second.ticked - l->second.due) / 1e6);
+                drawing.push_back(double(l->second.shown - l->second.ticked) / 1e6);
+                reaching.push_back(double(*frame - l->second.shown) / 1e6);
+                const double bare = size_t(k) <= floor.bare.lateness.size() ? floor.bare.lateness[size_t(k) - 1] : 0;
+                if (tickLate.back() > 5 && bare < 1)
+                    ++lateTicksAlone;
+            }
             if (onsets[size_t(k)])
                 beepMinusFrame.push_back((*onsets[size_t(k)] - double(*frame)) / 1e6);
         }
@@ -443,6 +516,14 @@ int main(int argc, char **argv)
         std::printf("  sounds found %d of %d\n", found, questions);
         if (!spoken)
             printStats("frame lateness", frameLate);
+        if (!spoken && !logged.empty()) {
+            std::printf("  where the frames' time went, by the program's log:\n");
+            printStats("  its due - ideal", programDue);
+            printStats("  tick lateness", tickLate);
+            printStats("  drawing, handing over", drawing);
+            printStats("  handed over to seen", reaching);
+            std::printf("    ticks over 5 ms late while the bare floor woke within 1 ms: %d\n", lateTicksAlone);
+        }
         printStats("sound-onset lateness", soundLate);
         if (!spoken) {
             std::vector<double> absolute;

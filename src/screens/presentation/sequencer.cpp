@@ -8,7 +8,11 @@
 #include "core/runstate.h"
 #include "sound/sound.h"
 
+#include <QLoggingCategory>
+
 #include <array>
+
+Q_LOGGING_CATEGORY(lcPresentation, "norvalis.presentation", QtWarningMsg)
 
 namespace norvalis {
 
@@ -116,6 +120,7 @@ void PresentationSequencer::tick()
         return;
     }
     const QString text = question.attribute(QLatin1String(questionstore::QuestionAttribute));
+    const nanoseconds due = dueTime(m_index);
     ++m_index;
     m_timer->arm(dueTime(m_index));
     // This question's sound was placed at its old due time one tick ago. A
@@ -130,6 +135,10 @@ void PresentationSequencer::tick()
     }
     if (!m_spoken)
         m_display.showNumber(text);
+    // Where a late frame's time went: in waking up, or in drawing and handing it to the display.
+    qCDebug(lcPresentation, "question %d (%s) due %lld ticked %lld shown %lld", m_index - 1, qUtf8Printable(text),
+            static_cast<long long>(due.count()), static_cast<long long>(now.count()),
+            static_cast<long long>(m_clock.now().count()));
     lookAhead(m_index); // after the number is out, while there is time until the next one
 }
 
