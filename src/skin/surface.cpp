@@ -296,6 +296,15 @@ void Surface::touchMemory(std::pair<int, int> rows) const
         norvalis::touchMemory(m_screen, rows);
 }
 
+bool Surface::exchangeScreen(Surface &other)
+{
+    const auto drawsOnScreen = [](const Surface &s) { return !s.m_persistent && !s.m_released && !s.m_direct; };
+    if (!drawsOnScreen(*this) || !drawsOnScreen(other) || m_size != other.m_size || m_ratio != other.m_ratio)
+        return false;
+    std::swap(m_screen, other.m_screen);
+    return true;
+}
+
 QImage Surface::screenImage() const
 {
     restore();

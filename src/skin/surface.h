@@ -85,6 +85,12 @@ public:
     void resize(QSize size);
     QSize size() const { return m_size; }
 
+    /// Trades what this surface shows for what `other` shows, without copying
+    /// a pixel, where both draw straight on their screens (persistence off,
+    /// not released) at the same size and ratio; returns whether it did.
+    /// Nothing is repainted: the owner repaints what changed.
+    bool exchangeScreen(Surface &other);
+
     /// What the widget shows; paint events draw this.
     QImage screenImage() const;
     const QImage &persistentImage() const;

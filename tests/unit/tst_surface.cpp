@@ -49,6 +49,8 @@ private slots:
     void tilingDrawsTheCopiesItStandsFor();
     void touchingMemoryStaysInsideTheImage_data();
     void touchingMemoryStaysInsideTheImage();
+    void exchangingScreensTradesOnlyWhatIsShown_data();
+    void exchangingScreensTradesOnlyWhatIsShown();
 };
 
 namespace {
@@ -458,6 +460,51 @@ void TestSurface::touchingMemoryStaysInsideTheImage()
     const QImage screen = c.surface.screenImage();
     c.surface.touchMemory({first, last});
     QCOMPARE(c.surface.screenImage(), screen);
+}
+
+void TestSurface::exchangingScreensTradesOnlyWhatIsShown_data()
+{
+    QTest::addColumn<QString>("state");
+    QTest::addColumn<bool>("exchanged");
+    QTest::newRow("both drawing on their screens") << "" << true;
+    QTest::newRow("drawing persistently") << "persistent mode" << false;
+    QTest::newRow("released") << "released" << false;
+    QTest::newRow("another size") << "other size" << false;
+}
+
+void TestSurface::exchangingScreensTradesOnlyWhatIsShown()
+{
+    QFETCH(QString, state);
+    QFETCH(bool, exchanged);
+    // The panel: a persistent picture shown, a transient drawing over it.
+    Composed panel;
+    panel.surface.copy(patch(Qt::red), QRect(0, 0, 4, 4), QPoint(20, 20));
+    // The picture rendered ahead.
+    Surface ahead(nullptr, Background);
+    ahead.resize(state == QLatin1String("other size") ? QSize(41, 30) : QSize(40, 30));
+    ahead.clear();
+    ahead.copy(patch(Qt::green), QRect(0, 0, 4, 4), QPoint(30, 10));
+    if (state == QLatin1String("persistent mode"))
+        panel.surface.setPersistent(true);
+    if (state == QLatin1String("released")) {
+        panel.surface.show();
+        QVERIFY(panel.surface.release());
+    }
+    const QImage panelShown = panel.painted();
+    const QImage aheadShown = ahead.screenImage();
+
+    QCOMPARE(panel.surface.exchangeScreen(ahead), exchanged);
+    QCOMPARE(panel.painted(), exchanged ? aheadShown : panelShown);
+    if (!exchanged)
+        return;
+    QCOMPARE(ahead.screenImage(), panelShown);
+    // Each draws on its own picture afterwards; the panel's persistent picture stays.
+    ahead.clear();
+    QCOMPARE(panel.painted(), aheadShown);
+    QCOMPARE(at(panel.surface.persistentImage(), QPoint(6, 6)), Ink);
+    panel.surface.show();
+    QCOMPARE(at(panel.painted(), QPoint(31, 11)), Background);
+    QCOMPARE(at(ahead.screenImage(), QPoint(6, 6)), Background);
 }
 
 QTEST_MAIN(TestSurface)

@@ -223,13 +223,21 @@ private slots:
         QVERIFY(panel->panelFont().bold());
         QCOMPARE(inkOf(panel->grab().toImage(), PanelColour), panel->rect()); // empty before the first tick
 
-        // Numbers are rendered ahead and only the changed area is copied at their
-        // due time; a panel that draws each number whole shows what it must look like.
+        // Numbers are rendered ahead and only the changed area is repainted at
+        // their due time; a panel that draws each number whole shows what it must
+        // look like, both in the panel and on the display, where the repaint at
+        // the due time is all that reaches it.
         QuestionPanel reference(false, nullptr);
         reference.resize(panel->size());
         reference.show();
+        QCoreApplication::processEvents(); // the screen's first paint
+        const QRect onScreen(panel->mapTo(f.screen, QPoint(0, 0)), panel->size());
         for (int k = 1; k <= 3; ++k) {
             f.time.advanceTo(f.start + 1000ms + (k - 1) * 500ms);
+            const QImage displayed = f.screen->screen()
+                                         ->grabWindow(f.screen->winId(), onScreen.x(), onScreen.y(),
+                                                      onScreen.width(), onScreen.height())
+                                         .toImage();
             const QImage image = panel->grab().toImage();
             const QRect black = inkOf(image, qRgb(0, 0, 0));
             const QRect white = inkOf(image, qRgb(255, 255, 255));
@@ -241,6 +249,7 @@ private slots:
             QVERIFY(white.left() >= black.left() && white.top() >= black.top());
             reference.showNumber(f.question(k));
             QCOMPARE(image, reference.grab().toImage());
+            QCOMPARE(displayed.convertToFormat(image.format()), image);
         }
     }
 

@@ -8,6 +8,7 @@
 
 #include <QBackingStore>
 #include <QFontMetrics>
+#include <QGuiApplication>
 #include <QResizeEvent>
 
 namespace norvalis {
@@ -64,14 +65,13 @@ QRect QuestionPanel::numberArea(const QString &number) const
 }
 
 // A number this size takes about a millisecond to draw (its glyphs are too
-// big for the glyph cache and are filled as paths every time), and putting the
-// whole panel on the display another millisecond; the frame is due at the
-// number's due time. So the next number is rendered ahead, in the quiet time
-// after a frame, and at its due time only the area where the old and the new
-// number stand is copied and repainted. The whole-panel update the copy would
-// ask for is held back meanwhile: the area repainted at once is all that
-// changed. The copy is pixel for pixel only at a device pixel ratio of 1; on
-// other screens the number is drawn and the panel repainted at the due time.
+// big for the glyph cache and are filled as paths every time); the frame is
+// due at the number's due time. So the next number is rendered ahead, in the
+// quiet time after a frame, and at its due time the rendered picture becomes
+// what the panel shows, without a pixel copied, and only the area where the
+// old and the new number stand is repainted. Rendering ahead is for a device
+// pixel ratio of 1; on other screens the number is drawn and the panel
+// repainted at the due time.
 void QuestionPanel::prepareNumber(const QString &number)
 {
     m_preparedNumber.clear();
@@ -80,6 +80,7 @@ void QuestionPanel::prepareNumber(const QString &number)
     m_ahead.resize(size());
     drawNumber(m_ahead, number);
     m_preparedNumber = number;
+    m_preparedArea = numberArea(number);
 }
 
 void QuestionPanel::warmUp()
@@ -91,26 +92,33 @@ void QuestionPanel::warmUp()
     QPaintDevice *device = store ? store->paintDevice() : nullptr;
     if (!device || device->devType() != QInternal::Image)
         return;
-    const int top = mapTo(window(), QPoint(0, 0)).y();
-    touchMemory(*static_cast<const QImage *>(device), {top, top + height()});
+    const auto &image = *static_cast<const QImage *>(device);
+    const QRect panel(mapTo(window(), QPoint(0, 0)), size());
+    touchMemory(image, {panel.top(), panel.bottom() + 1});
+    // On X11, before painting over pixels it has handed to the X server in
+    // shared memory, Qt waits for the server to have read them: a round trip,
+    // at the mercy of the server's scheduling. An empty paint of the panel now
+    // makes that wait here, in the quiet time, so that the frame at the due
+    // time goes out without it. (A window with an alpha channel would have the
+    // area cleared by beginning a paint: not there.)
+    if (QGuiApplication::platformName() == QLatin1String("xcb") && !image.hasAlphaChannel()) {
+        store->beginPaint(panel);
+        store->endPaint();
+    }
 }
 
 void QuestionPanel::showNumber(const QString &number)
 {
     Surface &s = surface();
-    const QRect area = numberArea(number);
-    if (number == m_preparedNumber && m_ahead.size() == size() && devicePixelRatioF() == 1.0) {
-        const QRect changed = area | m_shownArea;
-        setAttribute(Qt::WA_UpdatesDisabled, true);
-        s.copy(m_ahead.screenImage(), changed, changed.topLeft());
-        setAttribute(Qt::WA_UpdatesDisabled, false);
-        repaint(changed); // the frame goes out now, not at the next turn of the event loop
+    if (number == m_preparedNumber && devicePixelRatioF() == 1.0 && s.exchangeScreen(m_ahead)) {
+        repaint(m_preparedArea | m_shownArea); // the frame goes out now, not at the next turn of the event loop
+        m_shownArea = m_preparedArea;
     } else {
         drawNumber(s, number);
         repaint();
+        m_shownArea = numberArea(number);
     }
     m_preparedNumber.clear();
-    m_shownArea = area;
 }
 
 void QuestionPanel::paintTitles()

@@ -26,11 +26,12 @@ public:
     /// shadow 2 px right and down, and puts it on the display at once. Drawn
     /// straight to the screen, not kept.
     void showNumber(const QString &number) override;
-    /// Renders `number` ahead, so that showing it is a single copy.
+    /// Renders `number` ahead, so that showing it is only a repaint.
     void prepareNumber(const QString &number) override;
     /// Reads the memory showing the prepared number will use: the picture
     /// rendered ahead, the panel's own and the panel's rows of the window's
-    /// backing store.
+    /// backing store; and has the display server done with the panel's last
+    /// frame.
     void warmUp() override;
 
 protected:
@@ -46,6 +47,7 @@ private:
     QFont m_font;
     Surface m_ahead;          ///< the next number, rendered ahead
     QString m_preparedNumber; ///< which number m_ahead holds, if any
+    QRect m_preparedArea;     ///< where the prepared number will stand
     QRect m_shownArea; ///< where the number shown now stands
 };
 
