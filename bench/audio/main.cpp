@@ -168,16 +168,13 @@ Report analyse(const QString &name, const Analysis &a, const std::vector<Shot> &
         const bool nextFound = k + 1 < shots.size() && found[k + 1].found;
         const int64_t gap = nextFound ? found[k + 1].onset - found[k].onset : len;
         const int64_t sounded = std::min(len, gap);
-        const double gain = a.gainAt(shots[k].word, found[k].onset, sounded);
-        if (a.holds(shots[k].word, found[k].onset, 0, sounded, gain))
+        if (a.holds(shots[k].word, found[k].onset, sounded))
             ++r.whole;
         else if (details)
             std::fprintf(details, "%s %zu %s not whole\n", qPrintable(name), k, qPrintable(shots[k].word));
         if (nextFound && gap < len) {
             ++r.cutsNeeded;
-            const double nextGain = a.gainAt(shots[k + 1].word, found[k + 1].onset,
-                                             std::min<int64_t>(a.clipLength(shots[k + 1].word), rate / 10));
-            if (a.cutClean(shots[k].word, found[k].onset, shots[k + 1].word, found[k + 1].onset, nextGain))
+            if (a.cutClean(shots[k].word, found[k].onset, shots[k + 1].word, found[k + 1].onset))
                 ++r.cutsClean;
         }
     }
@@ -294,6 +291,7 @@ int main(int argc, char **argv)
     // Cancels, as "Back" pressed while a digit sounds and the next clip (a beep)
     // is due 5 to 115 ms later: the digit must play whole, the beep not at all.
     std::vector<Shot> sounding, cancelled;
+    std::vector<double> cancelLeadMs; // how long before the cancelled clip's due time the cancel was made
     for (int i = 0; i < 12; ++i) {
         const int64_t first = steadyNs() + 400'000'000;
         const QString digit = norvalis::ClipMixer::clipWords()[i % 10];
@@ -305,6 +303,7 @@ int main(int argc, char **argv)
         player.playAt(QStringLiteral("beep"), std::chrono::nanoseconds(next));
         const int64_t cancelAt = next - (5 + 10 * i) * 1'000'000LL;
         std::this_thread::sleep_until(std::chrono::steady_clock::time_point(std::chrono::nanoseconds(cancelAt)));
+        cancelLeadMs.push_back(double(next - steadyNs()) / 1e6);
         player.cancelScheduled();
         waitMs(900);
     }
@@ -365,8 +364,16 @@ int main(int argc, char **argv)
     print(a);
     std::printf("%-18s stream ran dry %d times; server seen standing still %d times; buffer %.0f ms at the end\n", "",
                 player.underruns(), player.holdUps(), player.buffer().count() / 1e3);
-    std::printf("%-18s cancel 5..115 ms before the next clip: clip sounding whole %d/%d, cancelled clip heard %d/%d\n",
-                "", spared.whole, spared.total, dropped.found, dropped.total);
+    // A cancelled clip heard, with how long before its due time the cancel
+    // was made (this process may wake late under load): a cancel made after
+    // the due time found the clip sounding already.
+    QString heardLeads;
+    for (size_t i = 0; i < cancelled.size(); ++i)
+        if (analysis.locate(cancelled[i].word, cancelled[i].due).found)
+            heardLeads += QStringLiteral(" %1").arg(cancelLeadMs[i], 0, 'f', 1);
+    std::printf("%-18s cancel 5..115 ms before the next clip: clip sounding whole %d/%d, cancelled clip heard %d/%d%s\n",
+                "", spared.whole, spared.total, dropped.found, dropped.total,
+                heardLeads.isEmpty() ? "" : qPrintable(QStringLiteral(" (cancelled%1 ms ahead)").arg(heardLeads)));
     if (baseline)
         print(b);
     std::printf("median_ms=%.2f p95_ms=%.2f sd_ms=%.2f whole=%d/%d dry_outs=%d\n", percentile(a.latenciesMs, 0.5),

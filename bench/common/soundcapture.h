@@ -12,6 +12,7 @@
 #include <cmath>
 #include <csignal>
 #include <cstdint>
+#include <limits>
 #include <map>
 #include <spawn.h>
 #include <string>
@@ -289,63 +290,75 @@ public:
                 best.onset = lag;
             }
         }
+        // The onset found to the frame; where it lies between two frames the
+        // score is low by as much as the clip's high sounds weigh, so it is
+        // scored again with the clip shifted by fractions of a frame.
+        const int64_t around = best.onset;
+        for (int64_t lag = std::max<int64_t>(from, around - 1); lag <= std::min<int64_t>(to - 1, around + 1); ++lag) {
+            const double segNorm = m_energy[size_t(lag + n)] - m_energy[size_t(lag)];
+            for (int step = -Steps; step <= Steps && segNorm > 0; ++step) {
+                const std::vector<double> &shiftedClip = shifted(word, step);
+                double acc = 0, norm = 0;
+                for (int64_t i = 0; i < n; ++i) {
+                    acc += recordedAt(lag + i) * shiftedClip[size_t(i)];
+                    norm += shiftedClip[size_t(i)] * shiftedClip[size_t(i)];
+                }
+                const double score = norm > 0 ? acc / std::sqrt(norm * segNorm) : 0;
+                if (score > best.score) {
+                    best.score = score;
+                    best.onset = lag;
+                }
+            }
+        }
         best.found = best.score >= 0.8;
         return best;
     }
 
-    /// True when the recording holds the clip, at its gain, from `onset` for
-    /// `length` frames: every 10 ms window where the clip has sound is matched
-    /// to within -10 dB of residue.
-    bool holds(const QString &word, int64_t onset, int64_t offsetInClip, int64_t length, double gain) const
+    /// True when the recording holds the clip from `onset` for `length`
+    /// frames: at the gain and the fraction of a frame by which it fits best
+    /// (see fit), every 10 ms window where the clip has sound is matched to
+    /// within -10 dB of residue, or, in a window more than 20 dB quieter than
+    /// the clip's loudest, to within -30 dB of that loudest. (The sink's
+    /// resampling leaves a little of its own around a clip's first faint
+    /// milliseconds; next to the clip it is not heard.)
+    bool holds(const QString &word, int64_t onset, int64_t length) const
     {
-        const auto &clip = m_clips.at(word).samples;
+        const Fit f = fit(word, onset, length);
+        const std::vector<double> &clip = shifted(word, f.step);
         const int64_t window = rate / 100;
         std::vector<std::pair<double, double>> windows; // clip energy, residue energy
         double loudest = 0;
         for (int64_t w = 0; w < length; w += window) {
             double ce = 0, re = 0;
             for (int64_t i = w; i < std::min(length, w + window); ++i) {
-                const int64_t at = onset + i;
-                const double c = clip[size_t(offsetInClip + i)];
-                const double r = at < int64_t(m_rec.size()) ? m_rec[size_t(at)] : 0.0;
+                const double c = clip[size_t(i)];
+                const double e = recordedAt(onset + i) - f.gain * c;
                 ce += c * c;
-                re += (r - gain * c) * (r - gain * c);
+                re += e * e;
             }
             windows.emplace_back(ce, re);
             loudest = std::max(loudest, ce);
         }
         for (const auto &[ce, re] : windows)
-            if (ce > loudest * 1e-4 && re > 0.1 * gain * gain * ce)
+            if (ce > loudest * 1e-4 && re > 0.1 * f.gain * f.gain * std::max(ce, loudest * 1e-2))
                 return false;
         return true;
     }
 
-    /// Least-squares gain of the clip against the recording at `onset`.
-    double gainAt(const QString &word, int64_t onset, int64_t length) const
-    {
-        const auto &clip = m_clips.at(word).samples;
-        double rc = 0, cc = 0;
-        for (int64_t i = 0; i < length && onset + i < int64_t(m_rec.size()); ++i) {
-            rc += double(m_rec[size_t(onset + i)]) * clip[size_t(i)];
-            cc += double(clip[size_t(i)]) * clip[size_t(i)];
-        }
-        return cc > 0 ? rc / cc : 0;
-    }
-
     /// True when, after `cut`, nothing of clip `word` (started at `onset`) is left:
-    /// the 50 ms after the cut hold only the next clip, to within -10 dB of what
-    /// the rest of the old clip would have added.
-    bool cutClean(const QString &oldWord, int64_t oldOnset, const QString &newWord, int64_t cut, double newGain) const
+    /// the 50 ms after the cut hold only the next clip (fitted as holds() does),
+    /// to within -10 dB of what the rest of the old clip would have added.
+    bool cutClean(const QString &oldWord, int64_t oldOnset, const QString &newWord, int64_t cut) const
     {
         const auto &oldClip = m_clips.at(oldWord).samples;
-        const auto &newClip = m_clips.at(newWord).samples;
         const int64_t span = std::min<int64_t>({rate / 20, int64_t(oldClip.size()) - (cut - oldOnset),
-                                                int64_t(newClip.size())});
+                                                clipLength(newWord)});
+        const Fit f = fit(newWord, cut, std::min<int64_t>(clipLength(newWord), rate / 10));
+        const std::vector<double> &newClip = shifted(newWord, f.step);
         double rest = 0, residue = 0;
         for (int64_t i = 0; i < span; ++i) {
             const double o = oldClip[size_t(cut - oldOnset + i)];
-            const double r = cut + i < int64_t(m_rec.size()) ? m_rec[size_t(cut + i)] : 0.0;
-            const double e = r - newGain * newClip[size_t(i)];
+            const double e = recordedAt(cut + i) - f.gain * newClip[size_t(i)];
             rest += o * o;
             residue += e * e;
         }
@@ -355,10 +368,76 @@ public:
     int64_t clipLength(const QString &word) const { return int64_t(m_clips.at(word).samples.size()); }
 
 private:
+    // A clip comes back from a sink at another rate, and from the monitor
+    // recorded at the clip's rate, with its onset between two recorded
+    // frames: at 44.1 kHz half a frame off in every other run, at 48 kHz by a
+    // fraction that changes from clip to clip. Compared frame for frame, its
+    // high sounds then leave a residue of up to -3 dB; so the clip is compared
+    // as it would sound shifted by the fraction, in eighths of a frame, that
+    // leaves the least.
+    static constexpr int Steps = 4; // shifts of -4/8 to +4/8 of a frame
+
+    struct Fit
+    {
+        int step = 0;
+        double gain = 0;
+    };
+
+    double recordedAt(int64_t at) const { return at >= 0 && at < int64_t(m_rec.size()) ? m_rec[size_t(at)] : 0.0; }
+
+    /// The clip delayed by step/8 of a frame, by Lanczos (a = 3) interpolation.
+    const std::vector<double> &shifted(const QString &word, int step) const
+    {
+        auto &cached = m_shifted[{word, step}];
+        if (!cached.empty())
+            return cached;
+        const auto &clip = m_clips.at(word).samples;
+        const double shift = step / (2.0 * Steps);
+        const auto sinc = [](double t) { return t == 0 ? 1.0 : std::sin(M_PI * t) / (M_PI * t); };
+        cached.resize(clip.size());
+        for (size_t i = 0; i < clip.size(); ++i) {
+            const double x = double(i) - shift;
+            double v = 0;
+            for (int64_t j = int64_t(std::floor(x)) - 2; j <= int64_t(std::floor(x)) + 3; ++j)
+                if (j >= 0 && j < int64_t(clip.size()) && std::abs(x - double(j)) < 3)
+                    v += clip[size_t(j)] * sinc(x - double(j)) * sinc((x - double(j)) / 3);
+            cached[i] = v;
+        }
+        return cached;
+    }
+
+    /// The shift and least-squares gain at which the clip, from `onset` for
+    /// `length` frames, leaves the least residue in the recording.
+    Fit fit(const QString &word, int64_t onset, int64_t length) const
+    {
+        Fit best;
+        double leastResidue = std::numeric_limits<double>::infinity();
+        for (int step = -Steps; step <= Steps; ++step) {
+            const std::vector<double> &clip = shifted(word, step);
+            const int64_t n = std::min<int64_t>(length, int64_t(clip.size()));
+            double rc = 0, cc = 0, rr = 0;
+            for (int64_t i = 0; i < n; ++i) {
+                const double r = recordedAt(onset + i);
+                rc += r * clip[size_t(i)];
+                cc += clip[size_t(i)] * clip[size_t(i)];
+                rr += r * r;
+            }
+            if (cc <= 0)
+                continue;
+            const double residue = rr - rc * rc / cc; // at the least-squares gain rc / cc
+            if (residue < leastResidue) {
+                leastResidue = residue;
+                best = {step, rc / cc};
+            }
+        }
+        return best;
+    }
+
     const std::vector<int16_t> &m_rec;
     const TimeBase &m_time;
     std::map<QString, Clip> m_clips;
     std::vector<double> m_energy;
+    mutable std::map<std::pair<QString, int>, std::vector<double>> m_shifted;
 };
 
 } // namespace benchsound
