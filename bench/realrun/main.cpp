@@ -46,6 +46,7 @@
 #include "xdamage.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFile>
 #include <QScreen>
 
@@ -56,7 +57,7 @@
 
 #include <atomic>
 #include <cstdio>
-#include <fcntl.h>
+#include <cstring>
 #include <map>
 #include <optional>
 #include <string>
@@ -401,8 +402,8 @@ int main(int argc, char **argv)
         pid_t pid = 0;
         char *argvProgram[] = {const_cast<char *>(program.c_str()), nullptr};
         // The program's log goes to a file, read after the run.
-        char logPath[] = "/tmp/bench-realrun-XXXXXX";
-        const int logFd = mkstemp(logPath);
+        QByteArray logPath = QDir::tempPath().toLocal8Bit() + "/bench-realrun-XXXXXX";
+        const int logFd = mkstemp(logPath.data());
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
         if (logFd >= 0)
@@ -438,8 +439,8 @@ int main(int argc, char **argv)
         kill(pid, SIGTERM);
         waitpid(pid, nullptr, 0);
         recorder.stop();
-        const std::map<int, Logged> logged = readLog(logPath);
-        unlink(logPath);
+        const std::map<int, Logged> logged = readLog(logPath.toStdString());
+        unlink(logPath.constData());
         if (!w.activated) {
             std::printf("  the presentation window never got the focus\n");
             continue;
