@@ -294,16 +294,19 @@ public:
         // score is low by as much as the clip's high sounds weigh, so it is
         // scored again with the clip shifted by fractions of a frame.
         const int64_t around = best.onset;
-        for (int64_t lag = std::max<int64_t>(from, around - 1); lag <= std::min<int64_t>(to - 1, around + 1); ++lag) {
-            const double segNorm = m_energy[size_t(lag + n)] - m_energy[size_t(lag)];
-            for (int step = -Steps; step <= Steps && segNorm > 0; ++step) {
-                const std::vector<double> &shiftedClip = shifted(word, step);
-                double acc = 0, norm = 0;
-                for (int64_t i = 0; i < n; ++i) {
+        for (int step = -Steps; step <= Steps; ++step) {
+            const std::vector<double> &shiftedClip = shifted(word, step);
+            double norm = 0;
+            for (int64_t i = 0; i < n; ++i)
+                norm += shiftedClip[size_t(i)] * shiftedClip[size_t(i)];
+            for (int64_t lag = std::max<int64_t>(from, around - 1); lag <= std::min<int64_t>(to - 1, around + 1); ++lag) {
+                const double segNorm = m_energy[size_t(lag + n)] - m_energy[size_t(lag)];
+                if (segNorm <= 0 || norm <= 0)
+                    continue;
+                double acc = 0;
+                for (int64_t i = 0; i < n; ++i)
                     acc += recordedAt(lag + i) * shiftedClip[size_t(i)];
-                    norm += shiftedClip[size_t(i)] * shiftedClip[size_t(i)];
-                }
-                const double score = norm > 0 ? acc / std::sqrt(norm * segNorm) : 0;
+                const double score = acc / std::sqrt(norm * segNorm);
                 if (score > best.score) {
                     best.score = score;
                     best.onset = lag;

@@ -463,7 +463,7 @@ int main(int argc, char **argv)
                 const int64_t latest = interval / ms - 100;
                 // Two of the digits, with much of their sound near the top of
                 // the clips' band, come back through the sink's resampling at
-                // a correlation of 0.69 to 0.79 with their clips, and another
+                // a correlation well under 1 with their clips, and another
                 // digit matched tens of milliseconds off can score higher. So
                 // the digit searched for is the one the program said, as its
                 // log tells, found from 0.5 on; without the log, the best of

@@ -443,9 +443,8 @@ private:
     {
         const ClipFeed::Status status = m_feed.feed(now);
         m_state->timed.store(m_feed.isTimed());
-        if (m_feed.holdUps() != m_holdUpsSeen) {
-            m_holdUpsSeen = m_feed.holdUps();
-            m_state->holdUps.store(m_holdUpsSeen);
+        if (m_feed.holdUps() != m_state->holdUps.load()) { // only this thread counts them
+            m_state->holdUps.store(m_feed.holdUps());
             qCDebug(lcSound) << "the sound server stood still at" << now << "ns: clips placed anew";
         }
         switch (status) {
@@ -515,7 +514,6 @@ private:
     std::shared_ptr<PlayerState> m_state;
     ClipFeed m_feed;
     ClipPlayer::Tuning m_tuning;
-    int m_holdUpsSeen = 0; // of the feed's count
     microseconds m_bufferLength;
     const PulseLibrary *m_pa = nullptr; // from the first connection on
     pa_mainloop *m_loop = nullptr;
