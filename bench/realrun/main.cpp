@@ -22,7 +22,10 @@
 //   program next to nothing and sees what the machine did to a wake-up at
 //   that very moment; the reading one half an interval later, so as not to
 //   take a core from the program and the display server just when a frame is
-//   made.
+//   made. And the floor of a frame: a bare X client (this program started
+//   again, bareframes.h) puts a picture into a window of its own at a quarter
+//   of an interval after each due time, watched as the program's window is:
+//   what the display server and this watcher add to any frame here.
 // - where a frame's time went: the program logs, for each question, when its
 //   tick ran and when the frame had been drawn and handed to the display
 //   (category norvalis.presentation), and the bench splits each frame's
@@ -42,6 +45,7 @@
 #include "sound/sound.h"
 #include "sound/wavclip.h"
 
+#include "bareframes.h"
 #include "soundcapture.h"
 #include "xdamage.h"
 
@@ -53,10 +57,14 @@
 #include <poll.h>
 #include <pthread.h>
 #include <sched.h>
+#include <spawn.h>
+#include <sys/wait.h>
 #include <time.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <map>
 #include <optional>
@@ -83,13 +91,12 @@ struct Points
     QPoint type, duration, questions, start;
 };
 
-/// Where the settings controls of the program's main window are on a 1280 x 1024 screen.
-Points controlPoints()
+/// Where the settings controls of the program's main window are on a screen of `screen`.
+Points controlPoints(QSize screen)
 {
     NoSound sound;
     const norvalis::SteadyClock clock;
     norvalis::PreciseTimerFactory timers(clock);
-    const QSize screen(1280, 1024);
     QRect place = *norvalis::placement::mainWindowRect(screen);
     place.moveTopLeft(norvalis::placement::centredPosition(place.size(), QRect(QPoint(0, 0), screen)));
     norvalis::MainWindow window(place, sound, clock, timers);
@@ -170,20 +177,32 @@ private:
     std::thread m_thread;
 };
 
-/// The floors measured beside a run: a bare thread, and one reading a frame's worth of memory.
+/// The floors measured beside a run: a bare thread, one reading a frame's
+/// worth of memory, and a bare X client putting frames on the display.
 struct Floors
 {
     Floor bare;
     Floor touching{2 << 20};
+    pid_t frames = 0;
+    // The bare frames come a quarter of an interval after the due times, the
+    // memory a half: each away from the program's frames and from the other.
+    static constexpr int64_t framesAfter = interval / 4;
     void start(int64_t firstDue, int count)
     {
         bare.start(firstDue, count);
         touching.start(firstDue + interval / 2, count);
+        const std::string first = std::to_string(firstDue + framesAfter), every = std::to_string(interval),
+                          n = std::to_string(count);
+        const char *argv[] = {"/proc/self/exe", "--bare-frames", first.c_str(), every.c_str(), n.c_str(), nullptr};
+        if (posix_spawn(&frames, argv[0], nullptr, nullptr, const_cast<char **>(argv), environ) != 0)
+            frames = 0;
     }
     void join()
     {
         bare.join();
         touching.join();
+        if (frames > 0)
+            waitpid(frames, nullptr, 0);
     }
 };
 
@@ -191,7 +210,8 @@ struct Watched
 {
     std::optional<int64_t> activated;
     std::vector<int64_t> frames; // first report of each burst
-    bool recall = false;         // the recall window appeared: the presentation is over
+    std::vector<int64_t> bareFrames; // the same on the bare client's window
+    std::optional<int64_t> recall; // the recall window appeared: the presentation is over
 };
 
 // The phase windows by their titles (UTF-8, with an en dash).
@@ -220,14 +240,15 @@ std::string nameOf(xcb_connection_t *c, xcb_window_t w)
     return name;
 }
 
-/// Watches the display from START until the recall window appears (or `limit`).
+/// Watches the display from START until the recall window appears (or
+/// `limit`), and a little longer for the last of the bare frames.
 Watched watch(DamageDisplay &d, int64_t limit, Floors &floor, int questions)
 {
     Watched w;
-    std::optional<xcb_window_t> presentation;
+    std::optional<xcb_window_t> presentation, bare;
     std::optional<int64_t> mapped;
     std::vector<xcb_window_t> created;
-    while (steadyNs() < limit && !w.recall) {
+    while (steadyNs() < limit && !(w.recall && steadyNs() > *w.recall + interval)) {
         pollfd fd{xcb_get_file_descriptor(d.c), POLLIN, 0};
         poll(&fd, 1, 5);
         while (xcb_generic_event_t *event = xcb_poll_for_event(d.c)) {
@@ -253,7 +274,9 @@ Watched watch(DamageDisplay &d, int64_t limit, Floors &floor, int questions)
                     mapped = now;
                 }
                 else if (name == RecallTitle)
-                    w.recall = true;
+                    w.recall = now;
+                else if (name == BareFramesTitle)
+                    bare = e->window;
             } else if (type == XCB_FOCUS_IN) {
                 const auto *e = reinterpret_cast<xcb_focus_in_event_t *>(event);
                 if (!w.activated && nameOf(d.c, e->event) == PresentationTitle) {
@@ -265,6 +288,8 @@ Watched watch(DamageDisplay &d, int64_t limit, Floors &floor, int questions)
                 if (presentation && e->drawable == *presentation && w.activated
                     && now > *w.activated + 500 * ms && (w.frames.empty() || now - w.frames.back() > 5 * ms))
                     w.frames.push_back(now);
+                if (bare && e->drawable == *bare && (w.bareFrames.empty() || now - w.bareFrames.back() > 5 * ms))
+                    w.bareFrames.push_back(now);
                 SubtractRequest subtract;
                 subtract.damage = e->damage;
                 sendDamage(d.c, DamageSubtract, subtract, false);
@@ -342,6 +367,8 @@ void printStats(const char *what, const std::vector<double> &v)
 
 int main(int argc, char **argv)
 {
+    if (argc == 5 && std::strcmp(argv[1], "--bare-frames") == 0)
+        return runBareFrames(std::atoll(argv[2]), std::atoll(argv[3]), std::atoi(argv[4]));
     // This process lays out a main window offscreen to learn where the
     // controls are; the program itself runs on the display.
     const QByteArray display = qgetenv("DISPLAY");
@@ -376,7 +403,6 @@ int main(int argc, char **argv)
         if (pthread_setschedparam(pthread_self(), SCHED_FIFO | SCHED_RESET_ON_FORK, &param) != 0)
             std::printf("(the watcher runs with normal scheduling: frames may be timed late by its own wake-ups)\n");
     }
-    const Points points = controlPoints();
 
     std::map<QString, Clip> clips;
     for (const QString &word : norvalis::ClipMixer::clipWords()) {
@@ -390,6 +416,10 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "bench-realrun: no display with the DAMAGE extension\n");
         return 1;
     }
+    const xcb_screen_t *screen = xcb_setup_roots_iterator(xcb_get_setup(d->c)).data;
+    const Points points = controlPoints(QSize(screen->width_in_pixels, screen->height_in_pixels));
+    if (screen->height_in_pixels < norvalis::placement::MainWindowSize.height() + 2 * BareFrameSize.height)
+        std::printf("(the screen leaves the bare frames less room than they take: they cover part of the program's window)\n");
 
     for (const bool spoken : {false, true}) {
         std::printf("== %s, %d questions at 0.3 s\n", spoken ? "Spoken Numbers" : "Flash Numbers", questions);
@@ -536,6 +566,15 @@ int main(int argc, char **argv)
         }
         printStats("floor (bare thread)", floor.bare.lateness);
         printStats("floor (reading 2 MB)", floor.touching.lateness);
+        // The bare client's frame k, the first report within half an interval after it was due.
+        std::vector<double> bareLate;
+        for (int k = 1; k <= questions; ++k) {
+            const int64_t bareDue = due(k) + Floors::framesAfter;
+            const auto frame = std::lower_bound(w.bareFrames.begin(), w.bareFrames.end(), bareDue);
+            if (frame != w.bareFrames.end() && *frame < bareDue + interval / 2)
+                bareLate.push_back(double(*frame - bareDue) / 1e6);
+        }
+        printStats("floor (bare X frame)", bareLate);
         std::fflush(stdout);
     }
     return 0;
