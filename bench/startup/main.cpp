@@ -248,9 +248,14 @@ int main(int argc, char *argv[])
     // One pair first, not counted: it fills the page cache and the font caches.
     launch(*display, program, {}, 0);
     launch(*display, bare, {"--stay"}, 0);
+    // Each starts first in every other pair, so that neither always follows
+    // the other's end (its memory given back, its windows destroyed).
     for (int i = 0; i < pairs; ++i) {
-        real.add(launch(*display, program, {}, idleMs));
+        if (i % 2 == 0)
+            real.add(launch(*display, program, {}, idleMs));
         plain.add(launch(*display, bare, {"--stay"}, idleMs));
+        if (i % 2 == 1)
+            real.add(launch(*display, program, {}, idleMs));
     }
 
     std::printf("exec to the first frame on the display, and resident memory %.1f s after it; %d pairs\n",
