@@ -109,16 +109,20 @@ int runBareFrames(int64_t first, int64_t interval, int count)
     put.srcHeight = height;
     put.depth = screen->root_depth;
     put.segment = attach.segment;
-    for (int k = 0; k < count; ++k) {
-        const int64_t due = first + k * interval;
-        const timespec t{time_t(due / 1'000'000'000), long(due % 1'000'000'000)};
+    const auto sleepUntil = [](int64_t when) {
+        const timespec t{time_t(when / 1'000'000'000), long(when % 1'000'000'000)};
         clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &t, nullptr);
+    };
+    for (int k = 0; k < count; ++k) {
+        sleepUntil(first + k * interval);
         put.srcY = uint16_t(k % 2 ? 0 : height);
         sendShm(c, ShmPutImage, put);
         xcb_flush(c);
         while (xcb_generic_event_t *event = xcb_poll_for_event(c))
             free(event);
     }
+    // The window stays a while, so that the last frame is seen before it goes.
+    sleepUntil(first + count * interval);
     xcb_disconnect(c);
     shmdt(pixels);
     return 0;
