@@ -176,6 +176,10 @@ Report analyse(const QString &name, const Analysis &a, const std::vector<Shot> &
             ++r.cutsNeeded;
             if (a.cutClean(shots[k].word, found[k].onset, shots[k + 1].word, found[k + 1].onset))
                 ++r.cutsClean;
+            else if (details)
+                std::fprintf(details, "%s %zu %s cut-off not clean (by %s, %.2f ms in)\n", qPrintable(name), k,
+                             qPrintable(shots[k].word), qPrintable(shots[k + 1].word),
+                             double(gap) * 1000.0 / double(rate));
         }
     }
     return r;

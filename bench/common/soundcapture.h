@@ -349,8 +349,13 @@ public:
     }
 
     /// True when, after `cut`, nothing of clip `word` (started at `onset`) is left:
-    /// the 50 ms after the cut hold only the next clip (fitted as holds() does),
-    /// to within -10 dB of what the rest of the old clip would have added.
+    /// in the 50 ms after the cut, what the recording holds beyond the next
+    /// clip (fitted as holds() does) contains the rest of the old clip at no
+    /// more than a third of the gain the clips play at (-10 dB). The rest is
+    /// measured by its own share of the residue, so that the next clip's
+    /// faint misfit (its high sounds come back a little changed from a sink
+    /// at another rate) does not count against the cut when the old clip's
+    /// rest is fainter still.
     bool cutClean(const QString &oldWord, int64_t oldOnset, const QString &newWord, int64_t cut) const
     {
         const auto &oldClip = m_clips.at(oldWord).samples;
@@ -358,14 +363,15 @@ public:
                                                 clipLength(newWord)});
         const Fit f = fit(newWord, cut, std::min<int64_t>(clipLength(newWord), rate / 10));
         const std::vector<double> &newClip = shifted(newWord, f.step);
-        double rest = 0, residue = 0;
+        double rest = 0, shared = 0;
         for (int64_t i = 0; i < span; ++i) {
             const double o = oldClip[size_t(cut - oldOnset + i)];
             const double e = recordedAt(cut + i) - f.gain * newClip[size_t(i)];
             rest += o * o;
-            residue += e * e;
+            shared += e * o;
         }
-        return rest < 1.0 || residue <= 0.1 * rest;
+        // The gain at which the residue holds the old clip's rest (least squares).
+        return rest < 1.0 || std::abs(shared / rest) <= f.gain / std::sqrt(10.0);
     }
 
     int64_t clipLength(const QString &word) const { return int64_t(m_clips.at(word).samples.size()); }
