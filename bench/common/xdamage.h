@@ -55,6 +55,17 @@ template <typename Request> inline unsigned sendDamage(xcb_connection_t *c, uint
     return xcb_send_request(c, reply ? XCB_REQUEST_CHECKED : 0, parts + 2, &info);
 }
 
+/// The atom of _NET_WM_NAME, the property holding a window's title in UTF-8
+/// (WM_NAME where it cannot be had).
+inline xcb_atom_t netWmNameAtom(xcb_connection_t *c)
+{
+    const char name[] = "_NET_WM_NAME";
+    xcb_intern_atom_reply_t *atom = xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, sizeof name - 1, name), nullptr);
+    const xcb_atom_t id = atom ? atom->atom : xcb_atom_t(XCB_ATOM_WM_NAME);
+    free(atom);
+    return id;
+}
+
 struct DamageDisplay {
     xcb_connection_t *c = nullptr;
     xcb_window_t root = 0;

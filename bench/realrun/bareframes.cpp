@@ -66,14 +66,7 @@ int runBareFrames(int64_t first, int64_t interval, int count)
     xcb_create_window(c, screen->root_depth, window, screen->root, 0, 0, width, height, 0,
                       XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual,
                       XCB_CW_BACK_PIXEL | XCB_CW_OVERRIDE_REDIRECT, values);
-    const xcb_atom_t netWmName = [c] {
-        const char name[] = "_NET_WM_NAME";
-        xcb_intern_atom_reply_t *atom = xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, sizeof name - 1, name), nullptr);
-        const xcb_atom_t id = atom ? atom->atom : xcb_atom_t(XCB_ATOM_WM_NAME);
-        free(atom);
-        return id;
-    }();
-    xcb_change_property(c, XCB_PROP_MODE_REPLACE, window, netWmName, XCB_ATOM_STRING, 8,
+    xcb_change_property(c, XCB_PROP_MODE_REPLACE, window, netWmNameAtom(c), XCB_ATOM_STRING, 8,
                         uint32_t(std::strlen(BareFramesTitle)), BareFramesTitle);
     const xcb_gcontext_t gc = xcb_generate_id(c);
     xcb_create_gc(c, gc, window, 0, nullptr);

@@ -221,14 +221,7 @@ const std::string RecallTitle = "Norvalis Numbers \u2013 Recall";
 /// The window's title as the program set it: _NET_WM_NAME, in UTF-8.
 std::string nameOf(xcb_connection_t *c, xcb_window_t w)
 {
-    static const xcb_atom_t netWmName = [c] {
-        const char name[] = "_NET_WM_NAME";
-        xcb_intern_atom_reply_t *atom =
-            xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, sizeof name - 1, name), nullptr);
-        const xcb_atom_t id = atom ? atom->atom : xcb_atom_t(XCB_ATOM_WM_NAME);
-        free(atom);
-        return id;
-    }();
+    static const xcb_atom_t netWmName = netWmNameAtom(c);
     auto cookie = xcb_get_property(c, 0, w, netWmName, XCB_ATOM_ANY, 0, 256);
     xcb_get_property_reply_t *reply = xcb_get_property_reply(c, cookie, nullptr);
     std::string name;
