@@ -262,32 +262,40 @@ public:
     /// `latestMs` after it (the next clip is due at 300 ms).
     Found locate(const QString &word, int64_t due, int64_t latestMs = 280) const
     {
-        const auto &clip = m_clips.at(word).samples;
-        const int64_t n = std::min<int64_t>(int64_t(clip.size()), rate / 10);
-        double clipNorm = 0;
-        for (int64_t i = 0; i < n; ++i)
-            clipNorm += double(clip[size_t(i)]) * clip[size_t(i)];
+        const int64_t n = std::min<int64_t>(clipLength(word), rate / 10);
         const int64_t expected = timeToFrame(due);
         const int64_t from = std::max<int64_t>(0, expected - rate / 50);
         const int64_t to = std::min<int64_t>(int64_t(m_rec.size()) - n, expected + rate * latestMs / 1000);
+        // Searched frame by frame twice: with the clip as it is and delayed by
+        // half a frame. A clip whose first 100 ms are mostly hiss near the top
+        // of the band ("six", "seven") hardly correlates with itself half a
+        // frame off, and compared only as it is, it was then found a few
+        // frames away from where it lies, where the finer search below never
+        // reached.
         Found best;
-        for (int64_t lag = from; lag < to; ++lag) {
-            const double segNorm = m_energy[size_t(lag + n)] - m_energy[size_t(lag)];
-            if (segNorm <= 0)
-                continue;
-            double acc[4] = {0, 0, 0, 0};
-            const int16_t *r = m_rec.data() + lag;
-            const int16_t *c = clip.data();
-            int64_t i = 0;
-            for (; i + 4 <= n; i += 4)
-                for (int j = 0; j < 4; ++j)
-                    acc[j] += double(r[i + j]) * c[i + j];
-            for (; i < n; ++i)
-                acc[0] += double(r[i]) * c[i];
-            const double score = (acc[0] + acc[1] + acc[2] + acc[3]) / std::sqrt(clipNorm * segNorm);
-            if (score > best.score) {
-                best.score = score;
-                best.onset = lag;
+        for (const int step : {0, Steps}) {
+            const std::vector<double> &clip = shifted(word, step);
+            double clipNorm = 0;
+            for (int64_t i = 0; i < n; ++i)
+                clipNorm += clip[size_t(i)] * clip[size_t(i)];
+            for (int64_t lag = from; lag < to; ++lag) {
+                const double segNorm = m_energy[size_t(lag + n)] - m_energy[size_t(lag)];
+                if (segNorm <= 0 || clipNorm <= 0)
+                    continue;
+                double acc[4] = {0, 0, 0, 0};
+                const int16_t *r = m_rec.data() + lag;
+                const double *c = clip.data();
+                int64_t i = 0;
+                for (; i + 4 <= n; i += 4)
+                    for (int j = 0; j < 4; ++j)
+                        acc[j] += double(r[i + j]) * c[i + j];
+                for (; i < n; ++i)
+                    acc[0] += double(r[i]) * c[i];
+                const double score = (acc[0] + acc[1] + acc[2] + acc[3]) / std::sqrt(clipNorm * segNorm);
+                if (score > best.score) {
+                    best.score = score;
+                    best.onset = lag;
+                }
             }
         }
         // The onset found to the frame; where it lies between two frames the
@@ -385,6 +393,7 @@ private:
     // as it would sound shifted by the fraction, in eighths of a frame, that
     // leaves the least.
     static constexpr int Steps = 4; // shifts of -4/8 to +4/8 of a frame
+    static constexpr int Lobes = 16; // the interpolation kernel's half width, in frames
 
     struct Fit
     {
@@ -394,7 +403,11 @@ private:
 
     double recordedAt(int64_t at) const { return at >= 0 && at < int64_t(m_rec.size()) ? m_rec[size_t(at)] : 0.0; }
 
-    /// The clip delayed by step/8 of a frame, by Lanczos (a = 3) interpolation.
+    /// The clip delayed by step/8 of a frame, by Lanczos interpolation over 16
+    /// frames each side. The shorter kernels dull the top of the band: delayed
+    /// by half a frame, a = 3 takes 4 dB off at 80 % of the clips' Nyquist
+    /// frequency and 9 dB at 90 %, where much of the hiss of "six" and
+    /// "seven" lies; a = 16 is flat to within 0.2 dB up to 90 %.
     const std::vector<double> &shifted(const QString &word, int step) const
     {
         auto &cached = m_shifted[{word, step}];
@@ -407,9 +420,9 @@ private:
         for (size_t i = 0; i < clip.size(); ++i) {
             const double x = double(i) - shift;
             double v = 0;
-            for (int64_t j = int64_t(std::floor(x)) - 2; j <= int64_t(std::floor(x)) + 3; ++j)
-                if (j >= 0 && j < int64_t(clip.size()) && std::abs(x - double(j)) < 3)
-                    v += clip[size_t(j)] * sinc(x - double(j)) * sinc((x - double(j)) / 3);
+            for (int64_t j = int64_t(std::floor(x)) - (Lobes - 1); j <= int64_t(std::floor(x)) + Lobes; ++j)
+                if (j >= 0 && j < int64_t(clip.size()) && std::abs(x - double(j)) < Lobes)
+                    v += clip[size_t(j)] * sinc(x - double(j)) * sinc((x - double(j)) / Lobes);
             cached[i] = v;
         }
         return cached;
