@@ -480,17 +480,11 @@ int main(int argc, char **argv)
             Found best;
             if (spoken) {
                 // The clip's 100 ms searched for stay clear of the next
-                // question's clip: a digit that comes back from the sink's
-                // resampling at a correlation below 0.8 is otherwise beaten by
-                // another digit matched half over the next clip, 280 ms late.
+                // question's clip, where another digit could be matched half
+                // over it.
                 const int64_t latest = interval / ms - 100;
-                // Two of the digits, with much of their sound near the top of
-                // the clips' band, come back through the sink's resampling at
-                // a correlation well under 1 with their clips, and another
-                // digit matched tens of milliseconds off can score higher. So
-                // the digit searched for is the one the program said, as its
-                // log tells, found from 0.5 on; without the log, the best of
-                // the ten, found from 0.7 on.
+                // The digit searched for is the one the program said, as its
+                // log tells; without the log, the best of the ten.
                 const auto l = logged.find(k);
                 const int said = l != logged.end() && l->second.text.size() == 1 ? l->second.text[0] - '0' : -1;
                 for (int digit = 0; digit < 10; ++digit) {
@@ -500,7 +494,6 @@ int main(int argc, char **argv)
                     if (f.score > best.score)
                         best = f;
                 }
-                best.found = best.score >= (said >= 0 ? 0.5 : 0.7);
             } else {
                 best = analysis.locate(QStringLiteral("beep"), due(k));
             }
