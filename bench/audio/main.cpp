@@ -130,6 +130,7 @@ struct Report
     QString name;
     int total = 0;
     int found = 0;
+    std::vector<size_t> foundShots; // which of the shots were found
     std::vector<double> latenciesMs;
     std::vector<double> stepsMs; // change of latency from one clip to the next, where both were found
     int whole = 0;
@@ -161,6 +162,7 @@ Report analyse(const QString &name, const Analysis &a, const std::vector<Shot> &
         if (!found[k].found)
             continue;
         ++r.found;
+        r.foundShots.push_back(k);
         r.latenciesMs.push_back((a.frameToTimeNs(found[k].onset) - double(shots[k].due)) / 1e6);
         if (k > 0 && found[k - 1].found)
             r.stepsMs.push_back(r.latenciesMs.back() - r.latenciesMs[r.latenciesMs.size() - 2]);
@@ -372,9 +374,8 @@ int main(int argc, char **argv)
     // was made (this process may wake late under load): a cancel made after
     // the due time found the clip sounding already.
     QString heardLeads;
-    for (size_t i = 0; i < cancelled.size(); ++i)
-        if (analysis.locate(cancelled[i].word, cancelled[i].due).found)
-            heardLeads += QStringLiteral(" %1").arg(cancelLeadMs[i], 0, 'f', 1);
+    for (const size_t i : dropped.foundShots)
+        heardLeads += QStringLiteral(" %1").arg(cancelLeadMs[i], 0, 'f', 1);
     std::printf("%-18s cancel 5..115 ms before the next clip: clip sounding whole %d/%d, cancelled clip heard %d/%d%s\n",
                 "", spared.whole, spared.total, dropped.found, dropped.total,
                 heardLeads.isEmpty() ? "" : qPrintable(QStringLiteral(" (cancelled%1 ms ahead)").arg(heardLeads)));

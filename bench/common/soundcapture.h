@@ -266,19 +266,15 @@ public:
         const int64_t expected = timeToFrame(due);
         const int64_t from = std::max<int64_t>(0, expected - rate / 50);
         const int64_t to = std::min<int64_t>(int64_t(m_rec.size()) - n, expected + rate * latestMs / 1000);
-        // Searched frame by frame twice: with the clip as it is and delayed by
-        // half a frame. A clip whose first 100 ms are mostly hiss near the top
-        // of the band ("six", "seven") hardly correlates with itself half a
-        // frame off, and compared only as it is, it was then found a few
-        // frames away from where it lies, where the finer search below never
-        // reached.
         Found best;
-        for (const int step : {0, Steps}) {
+        // Normalised cross-correlation with the clip delayed by `step`/8 of a
+        // frame, at each lag from `first` to `last`; the best so far is kept.
+        const auto search = [&](int step, int64_t first, int64_t last) {
             const std::vector<double> &clip = shifted(word, step);
             double clipNorm = 0;
             for (int64_t i = 0; i < n; ++i)
                 clipNorm += clip[size_t(i)] * clip[size_t(i)];
-            for (int64_t lag = from; lag < to; ++lag) {
+            for (int64_t lag = first; lag <= last; ++lag) {
                 const double segNorm = m_energy[size_t(lag + n)] - m_energy[size_t(lag)];
                 if (segNorm <= 0 || clipNorm <= 0)
                     continue;
@@ -297,30 +293,21 @@ public:
                     best.onset = lag;
                 }
             }
-        }
+        };
+        // Searched frame by frame twice: with the clip as it is and delayed by
+        // half a frame. A clip whose first 100 ms are mostly hiss near the top
+        // of the band ("six", "seven") hardly correlates with itself half a
+        // frame off, and compared only as it is, it was then found a few
+        // frames away from where it lies, where the finer search below never
+        // reached.
+        search(0, from, to - 1);
+        search(Steps, from, to - 1);
         // The onset found to the frame; where it lies between two frames the
         // score is low by as much as the clip's high sounds weigh, so it is
         // scored again with the clip shifted by fractions of a frame.
         const int64_t around = best.onset;
-        for (int step = -Steps; step <= Steps; ++step) {
-            const std::vector<double> &shiftedClip = shifted(word, step);
-            double norm = 0;
-            for (int64_t i = 0; i < n; ++i)
-                norm += shiftedClip[size_t(i)] * shiftedClip[size_t(i)];
-            for (int64_t lag = std::max<int64_t>(from, around - 1); lag <= std::min<int64_t>(to - 1, around + 1); ++lag) {
-                const double segNorm = m_energy[size_t(lag + n)] - m_energy[size_t(lag)];
-                if (segNorm <= 0 || norm <= 0)
-                    continue;
-                double acc = 0;
-                for (int64_t i = 0; i < n; ++i)
-                    acc += recordedAt(lag + i) * shiftedClip[size_t(i)];
-                const double score = acc / std::sqrt(norm * segNorm);
-                if (score > best.score) {
-                    best.score = score;
-                    best.onset = lag;
-                }
-            }
-        }
+        for (int step = -Steps; step <= Steps; ++step)
+            search(step, std::max<int64_t>(from, around - 1), std::min<int64_t>(to - 1, around + 1));
         best.found = best.score >= 0.8;
         return best;
     }
@@ -434,19 +421,19 @@ private:
     {
         Fit best;
         double leastResidue = std::numeric_limits<double>::infinity();
+        const int64_t n = std::min(length, clipLength(word));
         for (int step = -Steps; step <= Steps; ++step) {
             const std::vector<double> &clip = shifted(word, step);
-            const int64_t n = std::min<int64_t>(length, int64_t(clip.size()));
-            double rc = 0, cc = 0, rr = 0;
+            double rc = 0, cc = 0;
             for (int64_t i = 0; i < n; ++i) {
-                const double r = recordedAt(onset + i);
-                rc += r * clip[size_t(i)];
+                rc += recordedAt(onset + i) * clip[size_t(i)];
                 cc += clip[size_t(i)] * clip[size_t(i)];
-                rr += r * r;
             }
             if (cc <= 0)
                 continue;
-            const double residue = rr - rc * rc / cc; // at the least-squares gain rc / cc
+            // The residue at the least-squares gain rc / cc is the recording's
+            // energy, the same at every shift, less rc * rc / cc.
+            const double residue = -rc * rc / cc;
             if (residue < leastResidue) {
                 leastResidue = residue;
                 best = {step, rc / cc};
