@@ -25,6 +25,7 @@ void ClipFeed::attach(PlaybackStream *stream, int64_t now)
     m_attached = now;
     m_lastRequest = now;
     m_heldUp = false;
+    m_started = false;
     m_lastDry.reset();
     if (stream) {
         m_underflowsSeen = stream->underflows();
@@ -104,6 +105,12 @@ ClipFeed::Status ClipFeed::feed(int64_t now)
     const int64_t free = m_stream->writableFrames();
     if (free < 0)
         return Status::Failed;
+    if (free == 0 && !m_started) {
+        // The output has yet to start on what it was given (a device waking
+        // from suspension can take a while): not a hold-up, but a stream that
+        // never starts is given up like one that stopped.
+        return now - m_attached > startLimit ? Status::Stalled : Status::Fed;
+    }
     if (free == 0) {
         const int64_t quiet = now - m_lastRequest;
         if (!m_heldUp && quiet > std::max(m_latency, minHoldUp)) {
@@ -121,6 +128,20 @@ ClipFeed::Status ClipFeed::feed(int64_t now)
     m_heldUp = false;
     const int64_t frames = std::min(free, maxFeed);
     const int64_t at = m_mixer.position();
+    if (at == m_base)
+        m_firstFill = now;
+    if (!m_started && at + free - m_base > m_buffer) {
+        // The server asks for more than its first buffer: it plays. Had it
+        // started only a while after the buffer was filled, every frame is
+        // heard that much later than placed: the clips placed in what it has
+        // not played yet wait to be placed anew, on the timing learnt from now.
+        m_started = true;
+        const int64_t played = at + free - m_base - m_buffer;
+        if ((now - m_firstFill) * m_rate / 1'000'000'000 - played > lateStart * m_rate / 1'000'000'000) {
+            waitAgain(takeBack(m_base + played, false), now);
+            forgetTiming();
+        }
+    }
     if (!wasHeldUp && quiet > minHoldUp && isTimed() && behind(at + free, now) > quiet / 2) {
         // The server asked for nothing for a while, too short to be seen as a
         // hold-up while it lasted, and its output has not played on meanwhile.
@@ -150,6 +171,11 @@ ClipFeed::Status ClipFeed::feed(int64_t now)
         ++m_underruns;
         m_lastDry = now;
     }
+    // A request after the first full buffer means the server played some of
+    // it; not one after a pause that may yet prove a stop, nor after a dry-out,
+    // when the timing is learnt anew.
+    if (m_started && !wasHeldUp && !m_stopSuspected && !ranDry)
+        noteHeard(now);
     if (ranDry && free < m_buffer) {
         // The server has asked for only part of its buffer since it ran dry:
         // the rest of its requests are still on their way, so the buffer is
@@ -253,6 +279,20 @@ int64_t ClipFeed::frameHeardAt(int64_t time, int64_t now) const
     // empty and the next frame written is the first heard, at once.
     const int64_t offset = m_topUp.value_or(FrameClock::offsetThrough(now, m_mixer.position() + m_buffer, m_rate));
     return FrameClock::frameOnLine(offset, time - m_latency, m_rate);
+}
+
+bool ClipFeed::isPlaying() const
+{
+    return m_stream && m_started && !m_heldUp && !m_stopSuspected;
+}
+
+void ClipFeed::noteHeard(int64_t now)
+{
+    if (!isTimed() && !m_topUp)
+        return;
+    m_playedUntil = now;
+    if (const auto due = m_mixer.lastDueStartingBy(frameHeardAt(now, now)))
+        m_lastHeard = std::max(m_lastHeard.value_or(*due), *due);
 }
 
 void ClipFeed::forgetTiming()

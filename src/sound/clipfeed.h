@@ -80,6 +80,15 @@ public:
     void dropOverdue(int64_t now);
     /// True when no clip waits and none sounds in what has been written.
     bool isIdle() const;
+    /// True while the server plays the stream: it has asked for more than the
+    /// buffer it was first given, and has not been seen to stand still since.
+    /// A stream whose output has yet to start is not held up, only not playing.
+    bool isPlaying() const;
+    /// The last moment (steady ns) the server was seen playing what it was
+    /// given on time; nothing before it has been.
+    std::optional<int64_t> playedUntil() const { return m_playedUntil; }
+    /// The latest due time among the clips whose onsets the server has played.
+    std::optional<int64_t> lastHeard() const { return m_lastHeard; }
     /// Times the stream ran dry.
     int underruns() const { return m_underruns; }
     /// Times the server was seen to have stood still (held up) with clips in its buffer to place anew.
@@ -90,6 +99,9 @@ public:
 
     /// Longest the server may ask for nothing before the feed reports it stalled (ns).
     static constexpr int64_t stallLimit = 1'000'000'000;
+    /// Longest a new stream may take to start playing before the feed reports
+    /// it stalled (ns): a device woken from suspension may take a while.
+    static constexpr int64_t startLimit = 3'000'000'000;
 
 private:
     struct Waiting
@@ -124,6 +136,9 @@ private:
     /// Lets the clips among `dropped` whose time has not come by `now` wait again.
     void waitAgain(const std::vector<ClipMixer::Dropped> &dropped, int64_t now);
     void forgetTiming();
+    /// The server asked for frames at `now` while playing on time: what the
+    /// clock puts before that moment has been heard.
+    void noteHeard(int64_t now);
 
     static constexpr int64_t maxFeed = 8192;
     // Frames are written again only from this much after now: a rewrite takes
@@ -142,6 +157,8 @@ private:
     static constexpr int64_t confirmStop = 20'000'000;
     // How long after the stream opened it may take to fill up and start.
     static constexpr int64_t startUp = 500'000'000;
+    // A stream that starts playing this much after its first fill started late.
+    static constexpr int64_t lateStart = 20'000'000;
     // The frame clock forgets reads after half a second (enough to see many of
     // the earliest ones, soon enough to follow a slow drift of the output's
     // clock) and ignores the first quarter second of a stream, or of a stream
@@ -165,6 +182,8 @@ private:
     int64_t m_attached = 0;
     int64_t m_lastRequest = 0; // when the server last asked for frames
     bool m_heldUp = false;
+    bool m_started = false;   // the server has played some of the stream
+    int64_t m_firstFill = 0;  // when the stream's buffer was first filled
     int m_underflowsSeen = 0; // the stream's count of dry-outs reported, as last seen
     std::optional<int64_t> m_lastDry; // when the stream was last found to have run dry
     // Of the top-ups since the timing was last forgotten, the one after which
@@ -178,6 +197,8 @@ private:
         int64_t quiet; // for how long it had asked for nothing (ns)
     };
     std::optional<StopSuspected> m_stopSuspected;
+    std::optional<int64_t> m_playedUntil;
+    std::optional<int64_t> m_lastHeard;
     int m_underruns = 0;
     int m_holdUps = 0;
     std::array<int16_t, maxFeed> m_samples{};

@@ -109,6 +109,18 @@ int64_t ClipMixer::soundingUntil() const
     return m_schedule.empty() ? 0 : endOf(m_schedule.size() - 1);
 }
 
+std::optional<int64_t> ClipMixer::lastDueStartingBy(int64_t frame) const
+{
+    std::optional<int64_t> last;
+    for (const Entry &e : m_schedule) {
+        if (e.start > frame)
+            break;
+        if (e.due && (!last || *e.due > *last))
+            last = e.due;
+    }
+    return last;
+}
+
 void ClipMixer::render(int16_t *out, int64_t frames)
 {
     const int64_t end = m_position + frames;

@@ -102,6 +102,10 @@ public:
     /// position() when nothing sounds or waits.
     int64_t soundingUntil() const;
 
+    /// The latest due time among the clips kept that start at `frame` or
+    /// before; nothing when none of them has one.
+    std::optional<int64_t> lastDueStartingBy(int64_t frame) const;
+
 private:
     struct Entry
     {

@@ -20,6 +20,7 @@
 #include <atomic>
 #include <cerrno>
 #include <cstring>
+#include <limits>
 #include <optional>
 
 namespace norvalis {
@@ -140,6 +141,10 @@ struct PlayerState
     std::atomic<bool> running{false}; // a stream is open and being fed
     std::atomic<bool> timed{false};   // and the frame clock knows its line
     std::atomic<bool> asleep{true};   // the audio thread waits to be woken, holding no stream
+    std::atomic<Sound::State> state{Sound::State::Starting};
+    // Steady ns; unknown while the lowest value.
+    std::atomic<int64_t> playedUntil{std::numeric_limits<int64_t>::min()};
+    std::atomic<int64_t> lastHeard{std::numeric_limits<int64_t>::min()};
     std::atomic<int> underruns{0};
     std::atomic<int> holdUps{0};
     std::atomic<int64_t> bufferUs{0};
@@ -310,6 +315,7 @@ private:
             return true;
         }
         qCDebug(lcSound) << "nothing to play: letting the stream go";
+        m_state->state.store(Sound::State::Starting); // as it is once woken
         m_awake = false;
         m_idleSince.reset();
         m_prepared.reset();
@@ -340,6 +346,7 @@ private:
         // The client library and its main loop come with the first connection.
         // Without the library the player is silent, as without a server, and
         // the retry timer only goes on taking the commands.
+        m_state->state.store(Sound::State::Off); // until the connection is under way
         if (!m_pa)
             m_pa = pulseLibrary();
         if (!m_pa)
@@ -363,6 +370,7 @@ private:
             disconnectServer();
             return;
         }
+        m_state->state.store(Sound::State::Starting);
         m_tick.start();
     }
 
@@ -434,6 +442,7 @@ private:
         qCDebug(lcSound) << "stream open on" << m_pa->stream_get_device_name(m_stream) << "with a buffer of"
                          << bufferFrames * 1000 / clipSampleRate << "ms";
         m_open = true;
+        m_openedAt = now;
         m_lastDry.reset();
         m_state->bufferUs.store(m_bufferLength.count());
         m_state->running.store(true);
@@ -443,6 +452,13 @@ private:
     {
         const ClipFeed::Status status = m_feed.feed(now);
         m_state->timed.store(m_feed.isTimed());
+        const Sound::State state = m_feed.isPlaying() ? Sound::State::Playing : Sound::State::Starting;
+        if (state != m_state->state.exchange(state) && state == Sound::State::Playing)
+            qCDebug(lcSound) << "the output plays," << (now - m_openedAt) / 1'000'000 << "ms after the stream opened";
+        if (const auto until = m_feed.playedUntil())
+            m_state->playedUntil.store(*until);
+        if (const auto heard = m_feed.lastHeard())
+            m_state->lastHeard.store(*heard);
         if (m_feed.holdUps() != m_state->holdUps.load()) { // only this thread counts them
             m_state->holdUps.store(m_feed.holdUps());
             qCDebug(lcSound) << "the sound server stood still at" << now << "ns: clips placed anew";
@@ -476,6 +492,7 @@ private:
     {
         qCDebug(lcSound) << "sound server lost:" << what << m_pa->strerror(error);
         disconnectServer();
+        m_state->state.store(Sound::State::Off); // until the retry connects again
     }
 
     void closeStream()
@@ -483,6 +500,7 @@ private:
         m_feed.attach(nullptr, steadyNow());
         m_pulseStream.reset();
         m_open = false;
+        m_state->state.store(Sound::State::Starting);
         m_state->running.store(false);
         m_state->timed.store(false);
         if (!m_stream)
@@ -526,6 +544,7 @@ private:
     QTimer m_retry;
     QTimer m_tick;
     int64_t m_attempt = 0;
+    int64_t m_openedAt = 0;
     std::optional<int64_t> m_idleSince;
     std::optional<int64_t> m_prepared; // when clips were last said to be coming
     std::optional<int64_t> m_lastDry;
@@ -575,7 +594,23 @@ void ClipPlayer::cancelScheduled()
 void ClipPlayer::prepare()
 {
     m_state->commands.push(Command::Prepare);
+    // Asleep, the thread keeps what it found last; woken, it tries again.
+    if (m_state->asleep.load())
+        m_state->state.store(State::Starting);
     wake();
+}
+
+Sound::State ClipPlayer::state() const
+{
+    return m_state->state.load();
+}
+
+std::optional<Sound::Progress> ClipPlayer::progress() const
+{
+    constexpr int64_t unknown = std::numeric_limits<int64_t>::min();
+    const int64_t heard = m_state->lastHeard.load();
+    return Progress{nanoseconds(m_state->playedUntil.load()),
+                    heard == unknown ? std::nullopt : std::optional<nanoseconds>(heard)};
 }
 
 void ClipPlayer::wake()

@@ -83,6 +83,8 @@ public:
     void playAt(const QString &word, std::chrono::nanoseconds due) override;
     void cancelScheduled() override;
     void prepare() override;
+    State state() const override;
+    std::optional<Progress> progress() const override;
 
     /// True while a stream is open and its timing is known, so that playAt is on time to the frame.
     bool isReady() const;

@@ -4,6 +4,7 @@
 #include <QString>
 
 #include <chrono>
+#include <optional>
 
 namespace norvalis {
 
@@ -36,6 +37,27 @@ public:
     /// idle gets it ready now, so that the first clip, asked for a second or
     /// so ahead, is on time. Returns at once.
     virtual void prepare() {}
+
+    /// What the output can do for the clips asked of it now.
+    enum class State {
+        Playing,  ///< it plays: a clip asked for in time is heard at its time
+        Starting, ///< it is being opened, woken or opened again: clips wait for it, and those whose time passes first are lost
+        Off,      ///< there is no output to be had (no sound server): nothing is heard
+    };
+    /// An output that starts every clip as soon as it is asked for is always
+    /// ready, and keeps this default.
+    virtual State state() const { return State::Playing; }
+
+    /// How far an output that can tell has played the clips asked for with
+    /// playAt: of those due before `until`, the ones due at `lastHeard` or
+    /// before have sounded, and the later ones have been lost.
+    struct Progress
+    {
+        std::chrono::nanoseconds until;
+        std::optional<std::chrono::nanoseconds> lastHeard;
+    };
+    /// Nothing from an output that cannot tell: its clips count as heard.
+    virtual std::optional<Progress> progress() const { return std::nullopt; }
 
     /// Drops every clip asked for with playAt that has not started sounding,
     /// also from what the output has handed on but not yet played. A clip

@@ -116,6 +116,11 @@ public:
             m_lastRun = now;
             return;
         }
+        if (now < startsAt) {
+            // The device is still waking: nothing is played, nothing asked for.
+            m_lastRun = now;
+            return;
+        }
         m_deviceNs += now - m_lastRun;
         if (now >= catchUpAt) {
             m_deviceNs += m_owed;
@@ -155,6 +160,8 @@ public:
     // that), and so is back on its old timeline.
     bool keepsTime = false;
     int64_t catchUpAt = 0;
+    // A device woken from suspension: it plays nothing before this time.
+    int64_t startsAt = 0;
 
 private:
     const int64_t bufferFrames_;
@@ -324,6 +331,10 @@ private slots:
     void aClipAskedForLateOrRightAfterOpeningIsOnTime_data();
     void aClipAskedForLateOrRightAfterOpeningIsOnTime();
     void idleOnlyWhenNothingWaitsOrSounds();
+    void aStreamThatStartsLatePlaysEveryClipStillAhead_data();
+    void aStreamThatStartsLatePlaysEveryClipStillAhead();
+    void aStreamThatNeverStartsIsGivenUp();
+    void whatWasHeardIsReported();
 };
 
 void TestClipFeed::afterAHoldUpOnlyClipsStillAheadPlayOnTheGrid_data()
@@ -632,3 +643,108 @@ void TestClipFeed::idleOnlyWhenNothingWaitsOrSounds()
 
 QTEST_GUILESS_MAIN(TestClipFeed)
 #include "tst_clipfeed.moc"
+
+void TestClipFeed::aStreamThatStartsLatePlaysEveryClipStillAhead_data()
+{
+    QTest::addColumn<bool>("spoken");
+    QTest::addColumn<int64_t>("openedAhead");
+    QTest::addColumn<int64_t>("startsAfter");
+    // The stream is opened as the run starts, a second before the first
+    // question; its device wakes that much later. Opened closer to the first
+    // question, the first clip goes into the buffer's first fill, and the
+    // device's late start must not make it late.
+    for (bool spoken : {false, true}) {
+        for (int64_t startsAfter : {300 * ms, 800 * ms, 1500 * ms})
+            QTest::addRow("%s, device starts after %lld ms", spoken ? "spoken" : "beeps",
+                          (long long)(startsAfter / ms))
+                << spoken << 1000 * ms << startsAfter;
+        QTest::addRow("%s, opened 200 ms ahead, device starts after 100 ms", spoken ? "spoken" : "beeps")
+            << spoken << 200 * ms << 100 * ms;
+    }
+}
+
+void TestClipFeed::aStreamThatStartsLatePlaysEveryClipStillAhead()
+{
+    QFETCH(bool, spoken);
+    QFETCH(int64_t, openedAhead);
+    QFETCH(int64_t, startsAfter);
+    Bench bench;
+    bench.buffer = longBuffer;
+    const Run run{bench.now + openedAhead - 1000 * ms, 300 * ms, 20, spoken};
+    const int64_t startsAt = bench.now + startsAfter;
+    bench.open(bench.now);
+    bench.stream->startsAt = startsAt;
+    if (run.start < bench.now)
+        bench.feed.playAt(run.word(1), run.due(1), bench.now);
+    bool playingEarly = false;
+    bench.runTo(startsAt, [](int64_t) { return false; }, [&](int64_t t) {
+        playingEarly = playingEarly || bench.feed.isPlaying();
+        run.ask(bench.feed, t);
+    });
+    QVERIFY(!playingEarly); // a stream filled is not yet a stream playing
+    bench.runTo(run.due(run.questions) + 1000 * ms, [](int64_t) { return false; },
+                [&](int64_t t) { run.ask(bench.feed, t); });
+    QVERIFY(bench.feed.isPlaying());
+
+    // Every clip still ahead when the device started is heard on the grid,
+    // those whose time passed before are not heard at all, never late.
+    const std::vector<Onset> heard = onsets(bench.speaker);
+    int first = 1;
+    while (run.due(first) + onsetDelay < startsAt + 100 * ms)
+        ++first;
+    QVERIFY2(int(heard.size()) >= run.questions - first + 1, qPrintable(QString::number(heard.size())));
+    for (const Onset &onset : heard)
+        QVERIFY2(run.questionAt(onset.time) != 0,
+                 qPrintable(QStringLiteral("an onset %1 ms off the grid").arg(double(onset.time - run.start) / ms)));
+    QCOMPARE(run.questionAt(heard.back().time), run.questions);
+    // Waiting for a device to wake is not a server standing still.
+    QCOMPARE(bench.feed.holdUps(), 0);
+    QCOMPARE(bench.streams.size(), size_t(1));
+}
+
+void TestClipFeed::aStreamThatNeverStartsIsGivenUp()
+{
+    Bench bench;
+    const int64_t opened = bench.now;
+    bench.open(opened);
+    bench.stream->startsAt = std::numeric_limits<int64_t>::max();
+    bench.runTo(opened + ClipFeed::startLimit - 100 * ms);
+    QCOMPARE(bench.streams.size(), size_t(1)); // waited for, without counting a hold-up
+    QCOMPARE(bench.feed.holdUps(), 0);
+    QVERIFY(!bench.feed.isPlaying());
+    bench.runTo(opened + ClipFeed::startLimit + 100 * ms);
+    QCOMPARE(bench.streams.size(), size_t(2)); // then given up for a new one
+}
+
+void TestClipFeed::whatWasHeardIsReported()
+{
+    // The feed tells how far the output has played, and the last clip heard
+    // by its due time; a clip lost while the server stood still is not.
+    Bench bench;
+    bench.buffer = longBuffer;
+    const Run run{bench.now, 300 * ms, 12, true};
+    const int64_t stallStart = run.due(5) - 100 * ms;
+    const int64_t stallEnd = run.due(6) + 100 * ms;
+    bench.open(bench.now);
+    QVERIFY(!bench.feed.lastHeard());
+    std::optional<int64_t> lastHeardInStall;
+    bench.runTo(run.due(run.questions) + 1000 * ms, [&](int64_t t) { return t >= stallStart && t < stallEnd; },
+                [&](int64_t t) {
+                    run.ask(bench.feed, t);
+                    if (t == run.due(3) + 100 * ms) {
+                        QCOMPARE(bench.feed.lastHeard(), std::optional(run.due(3)));
+                        QVERIFY(*bench.feed.playedUntil() > run.due(3));
+                    }
+                    if (t == stallEnd - ms) {
+                        lastHeardInStall = bench.feed.lastHeard();
+                        QVERIFY(*bench.feed.playedUntil() < run.due(5));
+                    }
+                });
+    QCOMPARE(lastHeardInStall, std::optional(run.due(4)));
+    const std::vector<Onset> heard = onsets(bench.speaker);
+    QVERIFY(std::none_of(heard.begin(), heard.end(), [&](const Onset &o) {
+        const int k = run.questionAt(o.time);
+        return k == 5 || k == 6;
+    }));
+    QCOMPARE(bench.feed.lastHeard(), std::optional(run.due(run.questions)));
+}
