@@ -257,6 +257,16 @@ int main(int argc, char **argv)
         return 1;
     }
 
+    auto schedule = [&](int64_t start, int ahead) {
+        std::vector<Shot> shots;
+        for (int k = 0; k < count; ++k) {
+            const int64_t due = start + int64_t(k) * intervalMs * 1'000'000;
+            shots.push_back({words[size_t(k)], due, due - int64_t(ahead) * 1'000'000});
+        }
+        return shots;
+    };
+
+    std::vector<std::vector<Shot>> coldShots;
     norvalis::ClipPlayer::Tuning tuning;
     tuning.buffer = std::chrono::microseconds(option("--buffer-us", QString::number(tuning.buffer.count())).toLongLong());
     tuning.latencyBeyondBuffer = std::chrono::microseconds(
@@ -269,6 +279,20 @@ int main(int argc, char **argv)
                 tuning.buffer.count() / 1e3, tuning.maxBuffer.count() / 1e3, tuning.latencyBeyondBuffer.count() / 1e3,
                 tuning.onsetDelay.count() / 1e3, tuning.feedPeriod.count() / 1e3, aheadMs);
     norvalis::ClipPlayer player(tuning);
+    const int coldRuns = option("--cold-runs", "0").toInt();
+    for (int run = 1; run <= coldRuns; ++run) {
+        // A run from cold, as the program starts one: the player has let its
+        // stream go (and a server that suspends idle outputs has suspended the
+        // sink), then it is told to get ready and the first clip is due a
+        // second later, each one asked for an interval ahead.
+        waitMs(5000);
+        player.prepare();
+        std::vector<Shot> shots = schedule(steadyNs() + 1'000'000'000, intervalMs);
+        shots.resize(std::min<size_t>(shots.size(), 20));
+        runSchedule(shots, false, [&](Shot &s) { player.playAt(s.word, std::chrono::nanoseconds(s.due)); });
+        waitMs(1000);
+        coldShots.push_back(std::move(shots));
+    }
     // Let the stream open and the player learn its timing.
     player.prepare();
     for (int i = 0; i < 100 && !player.isReady(); ++i)
@@ -279,15 +303,6 @@ int main(int argc, char **argv)
         return 1;
     }
     waitMs(2500);
-
-    auto schedule = [&](int64_t start, int ahead) {
-        std::vector<Shot> shots;
-        for (int k = 0; k < count; ++k) {
-            const int64_t due = start + int64_t(k) * intervalMs * 1'000'000;
-            shots.push_back({words[size_t(k)], due, due - int64_t(ahead) * 1'000'000});
-        }
-        return shots;
-    };
 
     player.prepare(); // the stream closes after 3 s of nothing to play
     std::vector<Shot> ours = schedule(steadyNs() + 500'000'000 + int64_t(aheadMs) * 1'000'000, aheadMs);
@@ -367,6 +382,17 @@ int main(int argc, char **argv)
     const Report dropped = analyse(QStringLiteral("cancelled"), analysis, cancelled, details);
     if (details)
         std::fclose(details);
+    for (size_t run = 0; run < coldShots.size(); ++run) {
+        const Report cold = analyse(QStringLiteral("cold start %1").arg(run + 1), analysis, coldShots[run], details);
+        const double first = cold.foundShots.empty() || cold.foundShots.front() != 0 ? NAN : cold.latenciesMs.front();
+        QString missing;
+        for (size_t k = 0; k < coldShots[run].size(); ++k)
+            if (std::find(cold.foundShots.begin(), cold.foundShots.end(), k) == cold.foundShots.end())
+                missing += QStringLiteral(" %1").arg(k + 1);
+        std::printf("%-18s heard %d of %d asked for; first clip's onset %+.2f ms after its due time%s%s\n",
+                    qPrintable(cold.name), cold.found, cold.total, first, missing.isEmpty() ? "" : "; not heard:",
+                    qPrintable(missing));
+    }
     print(a);
     std::printf("%-18s stream ran dry %d times; server seen standing still %d times; buffer %.0f ms at the end\n", "",
                 player.underruns(), player.holdUps(), player.buffer().count() / 1e3);

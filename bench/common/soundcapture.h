@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // What reached a sound server's sink, for the benchmarks that time sound from
-// outside the player: a recording of the sink's monitor through parec, its
+// outside the player: a recording of the sink's monitor through bench-record, its
 // time base on the steady clock, and the search for clips in it. See
 // bench/audio/main.cpp for how the time base is found.
 #pragma once
@@ -37,7 +37,8 @@ inline int64_t steadyNs()
 
 // ---------------------------------------------------------------- recording
 
-/// Runs parec on a monitor source and keeps every frame, with the time base above.
+/// Runs bench-record (a parec that lets the sink suspend) on a monitor source
+/// and keeps every frame, with the time base below.
 class Recorder
 {
 public:
@@ -50,10 +51,8 @@ public:
         posix_spawn_file_actions_init(&actions);
         posix_spawn_file_actions_adddup2(&actions, fds[1], STDOUT_FILENO);
         posix_spawn_file_actions_addclose(&actions, fds[0]);
-        const std::string device = "--device=" + source;
-        const char *argv[] = {"parec", device.c_str(), "--raw", "--format=s16le", "--rate=22050",
-                              "--channels=1", "--latency-msec=2", nullptr};
-        const int rc = posix_spawnp(&m_pid, "parec", &actions, nullptr, const_cast<char **>(argv), environ);
+        const char *argv[] = {BENCH_RECORD_PATH, source.c_str(), nullptr};
+        const int rc = posix_spawn(&m_pid, argv[0], &actions, nullptr, const_cast<char **>(argv), environ);
         posix_spawn_file_actions_destroy(&actions);
         close(fds[1]);
         if (rc != 0) {
@@ -117,12 +116,20 @@ private:
 /// The time base of the recording (see above), fitted piecewise: the sink's
 /// clock is not quite steady against ours (its rate shifts with the size of the
 /// blocks it renders), so each frame is placed by a line through the earliest
-/// reads of the half seconds within three seconds of it.
+/// reads of the half seconds within three seconds of it. Where the sink was
+/// suspended the recording has a gap in time: frames after it are placed only
+/// by reads after it.
 class TimeBase
 {
 public:
     explicit TimeBase(const std::vector<std::pair<int64_t, int64_t>> &reads)
     {
+        for (size_t r = 1; r < reads.size(); ++r) {
+            const double gap = double(reads[r].first - reads[r - 1].first)
+                - double(reads[r].second - reads[r - 1].second) * nominal;
+            if (gap > 50e6)
+                m_gaps.push_back(double(reads[r - 1].second));
+        }
         size_t i = 0;
         while (i < reads.size()) {
             const int64_t bucket = reads[i].first / 500'000'000;
@@ -181,8 +188,9 @@ private:
     std::pair<double, double> lineAround(double frame) const
     {
         double n = 0, sx = 0, sy = 0, sxx = 0, sxy = 0;
+        const size_t part = partOf(frame);
         for (const Point &p : m_points) {
-            if (std::abs(p.frame - frame) > 3.0 * rate)
+            if (std::abs(p.frame - frame) > 3.0 * rate || partOf(p.frame - 1) != part)
                 continue;
             ++n;
             sx += p.frame;
@@ -197,7 +205,14 @@ private:
         return {(sy - slope * sx) / n, nominal + slope};
     }
 
+    /// Which stretch between gaps frame `frame` lies in.
+    size_t partOf(double frame) const
+    {
+        return size_t(std::upper_bound(m_gaps.begin(), m_gaps.end(), frame) - m_gaps.begin());
+    }
+
     std::vector<Point> m_points;
+    std::vector<double> m_gaps; // the first frame after each gap in time
     std::vector<double> m_delays;
 };
 
