@@ -44,7 +44,12 @@ void ClipFeed::play(const QString &word)
 
 void ClipFeed::dropOverdue(int64_t now)
 {
-    std::erase_if(m_waiting, [&](const Waiting &w) { return w.due + m_timing.onsetDelay < now; });
+    std::erase_if(m_waiting, [&](const Waiting &w) {
+        const bool over = w.due + m_timing.onsetDelay < now;
+        if (over)
+            noteLost(w.due);
+        return over;
+    });
 }
 
 void ClipFeed::playAt(const QString &word, int64_t due, int64_t now)
@@ -210,7 +215,8 @@ void ClipFeed::handOver(int64_t horizon, int64_t now)
             m_mixer.startAt(w.word, frame, w.due);
         else if (frame >= earliest)
             placeWritten(w.word, frame, w.due, now);
-        // Otherwise its time passed while the stream was held up or replaced: dropped.
+        else // its time passed while the stream was held up or replaced: dropped
+            noteLost(w.due);
     }
     m_waiting.erase(m_waiting.begin(), m_waiting.begin() + ptrdiff_t(taken));
 }
@@ -260,9 +266,14 @@ void ClipFeed::writeAgain(int64_t from, int64_t end)
 
 void ClipFeed::waitAgain(const std::vector<ClipMixer::Dropped> &dropped, int64_t now)
 {
-    for (const ClipMixer::Dropped &d : dropped)
-        if (d.due && *d.due + m_timing.onsetDelay >= now)
+    for (const ClipMixer::Dropped &d : dropped) {
+        if (!d.due)
+            continue;
+        if (*d.due + m_timing.onsetDelay >= now)
             addWaiting(d.word, *d.due);
+        else
+            noteLost(*d.due);
+    }
 }
 
 bool ClipFeed::isIdle() const
@@ -290,7 +301,6 @@ void ClipFeed::noteHeard(int64_t now)
 {
     if (!isTimed() && !m_topUp)
         return;
-    m_playedUntil = now;
     if (const auto due = m_mixer.lastDueStartingBy(frameHeardAt(now, now)))
         m_lastHeard = std::max(m_lastHeard.value_or(*due), *due);
 }

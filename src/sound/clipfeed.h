@@ -84,11 +84,11 @@ public:
     /// buffer it was first given, and has not been seen to stand still since.
     /// A stream whose output has yet to start is not held up, only not playing.
     bool isPlaying() const;
-    /// The last moment (steady ns) the server was seen playing what it was
-    /// given on time; nothing before it has been.
-    std::optional<int64_t> playedUntil() const { return m_playedUntil; }
     /// The latest due time among the clips whose onsets the server has played.
     std::optional<int64_t> lastHeard() const { return m_lastHeard; }
+    /// The latest due time among the clips dropped because their time passed
+    /// before they could be played (not those cancelled).
+    std::optional<int64_t> lastLost() const { return m_lastLost; }
     /// Times the stream ran dry.
     int underruns() const { return m_underruns; }
     /// Times the server was seen to have stood still (held up) with clips in its buffer to place anew.
@@ -139,6 +139,7 @@ private:
     /// The server asked for frames at `now` while playing on time: what the
     /// clock puts before that moment has been heard.
     void noteHeard(int64_t now);
+    void noteLost(int64_t due) { m_lastLost = std::max(m_lastLost.value_or(due), due); }
 
     static constexpr int64_t maxFeed = 8192;
     // Frames are written again only from this much after now: a rewrite takes
@@ -197,8 +198,8 @@ private:
         int64_t quiet; // for how long it had asked for nothing (ns)
     };
     std::optional<StopSuspected> m_stopSuspected;
-    std::optional<int64_t> m_playedUntil;
     std::optional<int64_t> m_lastHeard;
+    std::optional<int64_t> m_lastLost;
     int m_underruns = 0;
     int m_holdUps = 0;
     std::array<int16_t, maxFeed> m_samples{};

@@ -143,8 +143,8 @@ struct PlayerState
     std::atomic<bool> asleep{true};   // the audio thread waits to be woken, holding no stream
     std::atomic<Sound::State> state{Sound::State::Starting};
     // Steady ns; unknown while the lowest value.
-    std::atomic<int64_t> playedUntil{std::numeric_limits<int64_t>::min()};
     std::atomic<int64_t> lastHeard{std::numeric_limits<int64_t>::min()};
+    std::atomic<int64_t> lastLost{std::numeric_limits<int64_t>::min()};
     std::atomic<int> underruns{0};
     std::atomic<int> holdUps{0};
     std::atomic<int64_t> bufferUs{0};
@@ -295,6 +295,7 @@ private:
         // Without a stream nothing else ends the clips of a run: once their
         // time is past they are over, and the thread may sleep.
         m_feed.dropOverdue(now);
+        publishProgress();
         if (!m_feed.isIdle()) {
             m_idleSince.reset();
             return true;
@@ -455,10 +456,7 @@ private:
         const Sound::State state = m_feed.isPlaying() ? Sound::State::Playing : Sound::State::Starting;
         if (state != m_state->state.exchange(state) && state == Sound::State::Playing)
             qCDebug(lcSound) << "the output plays," << (now - m_openedAt) / 1'000'000 << "ms after the stream opened";
-        if (const auto until = m_feed.playedUntil())
-            m_state->playedUntil.store(*until);
-        if (const auto heard = m_feed.lastHeard())
-            m_state->lastHeard.store(*heard);
+        publishProgress();
         if (m_feed.holdUps() != m_state->holdUps.load()) { // only this thread counts them
             m_state->holdUps.store(m_feed.holdUps());
             qCDebug(lcSound) << "the sound server stood still at" << now << "ns: clips placed anew";
@@ -486,6 +484,14 @@ private:
             closeStream();
             openStream();
         }
+    }
+
+    void publishProgress()
+    {
+        if (const auto heard = m_feed.lastHeard())
+            m_state->lastHeard.store(*heard);
+        if (const auto lost = m_feed.lastLost())
+            m_state->lastLost.store(*lost);
     }
 
     void lost(const char *what, int error)
@@ -607,10 +613,10 @@ Sound::State ClipPlayer::state() const
 
 std::optional<Sound::Progress> ClipPlayer::progress() const
 {
-    constexpr int64_t unknown = std::numeric_limits<int64_t>::min();
-    const int64_t heard = m_state->lastHeard.load();
-    return Progress{nanoseconds(m_state->playedUntil.load()),
-                    heard == unknown ? std::nullopt : std::optional<nanoseconds>(heard)};
+    const auto known = [](int64_t due) {
+        return due == std::numeric_limits<int64_t>::min() ? std::nullopt : std::optional<nanoseconds>(due);
+    };
+    return Progress{known(m_state->lastHeard.load()), known(m_state->lastLost.load())};
 }
 
 void ClipPlayer::wake()

@@ -48,13 +48,13 @@ public:
     /// ready, and keeps this default.
     virtual State state() const { return State::Playing; }
 
-    /// How far an output that can tell has played the clips asked for with
-    /// playAt: of those due before `until`, the ones due at `lastHeard` or
-    /// before have sounded, and the later ones have been lost.
+    /// What an output that can tell knows of the clips asked for with playAt:
+    /// the latest due time among those it has played the onset of, and among
+    /// those it lost (their time passed while it could not play them).
     struct Progress
     {
-        std::chrono::nanoseconds until;
         std::optional<std::chrono::nanoseconds> lastHeard;
+        std::optional<std::chrono::nanoseconds> lastLost;
     };
     /// Nothing from an output that cannot tell: its clips count as heard.
     virtual std::optional<Progress> progress() const { return std::nullopt; }

@@ -718,8 +718,8 @@ void TestClipFeed::aStreamThatNeverStartsIsGivenUp()
 
 void TestClipFeed::whatWasHeardIsReported()
 {
-    // The feed tells how far the output has played, and the last clip heard
-    // by its due time; a clip lost while the server stood still is not.
+    // The feed tells the last clip heard and the last one lost, by their due
+    // times: those whose time passed while the server stood still are lost.
     Bench bench;
     bench.buffer = longBuffer;
     const Run run{bench.now, 300 * ms, 12, true};
@@ -733,14 +733,13 @@ void TestClipFeed::whatWasHeardIsReported()
                     run.ask(bench.feed, t);
                     if (t == run.due(3) + 100 * ms) {
                         QCOMPARE(bench.feed.lastHeard(), std::optional(run.due(3)));
-                        QVERIFY(*bench.feed.playedUntil() > run.due(3));
+                        QVERIFY(!bench.feed.lastLost());
                     }
-                    if (t == stallEnd - ms) {
+                    if (t == stallEnd - ms)
                         lastHeardInStall = bench.feed.lastHeard();
-                        QVERIFY(*bench.feed.playedUntil() < run.due(5));
-                    }
                 });
     QCOMPARE(lastHeardInStall, std::optional(run.due(4)));
+    QCOMPARE(bench.feed.lastLost(), std::optional(run.due(6)));
     const std::vector<Onset> heard = onsets(bench.speaker);
     QVERIFY(std::none_of(heard.begin(), heard.end(), [&](const Onset &o) {
         const int k = run.questionAt(o.time);

@@ -8,6 +8,9 @@
 
 #include <QTest>
 
+#include <algorithm>
+#include <functional>
+
 using namespace norvalis;
 using namespace norvalis::testing;
 using namespace std::chrono;
@@ -57,6 +60,84 @@ struct Run {
 };
 
 const QStringList Ten = {"3", "1", "4", "1", "5", "9", "2", "6", "5", "0"};
+
+/// A sound output that plays only while `plays(t)` says so, or is off: a
+/// clip is heard when its due time falls while the output plays, and lost
+/// otherwise; a cancel drops the clips not yet due. It reports how far it
+/// has played as the real output does.
+struct SimulatedOutput final : Sound {
+    struct Clip {
+        QString word;
+        nanoseconds due;
+        bool cancelled;
+    };
+    explicit SimulatedOutput(const MonotonicClock &clock) : clock(clock) {}
+    void play(const QString &) override {}
+    void playAt(const QString &word, nanoseconds due) override { asked.push_back({word, due, false}); }
+    void cancelScheduled() override
+    {
+        for (Clip &c : asked)
+            c.cancelled = c.cancelled || c.due > clock.now();
+    }
+    State state() const override { return off ? State::Off : plays(clock.now()) ? State::Playing : State::Starting; }
+    std::optional<Progress> progress() const override
+    {
+        Progress p;
+        for (const Clip &c : asked) {
+            if (c.cancelled || c.due > clock.now())
+                continue;
+            std::optional<nanoseconds> &last = !off && plays(c.due) ? p.lastHeard : p.lastLost;
+            last = std::max(last.value_or(c.due), c.due);
+        }
+        return p;
+    }
+    std::vector<Clip> heard() const
+    {
+        std::vector<Clip> list;
+        for (const Clip &c : asked)
+            if (!c.cancelled && !off && plays(c.due) && c.due <= clock.now())
+                list.push_back(c);
+        std::sort(list.begin(), list.end(), [](const Clip &a, const Clip &b) { return a.due < b.due; });
+        return list;
+    }
+    QStringList heardWords() const
+    {
+        QStringList words;
+        for (const Clip &c : heard())
+            words.append(c.word);
+        return words;
+    }
+
+    const MonotonicClock &clock;
+    std::function<bool(nanoseconds)> plays = [](nanoseconds) { return true; };
+    bool off = false;
+    std::vector<Clip> asked;
+};
+
+/// A run whose sound goes to a simulated output.
+struct SoundRun {
+    SoundRun(const QStringList &numbers, Mode mode)
+    {
+        state.questionCount = static_cast<std::int16_t>(numbers.size());
+        state.flashSeconds = 0.3f;
+        state.isSpoken = mode == Mode::Spoken;
+        state.runActive = true;
+        state.questionDoc = qs::build(numbers.size());
+        for (int i = 0; i < numbers.size(); ++i)
+            qs::question(qs::questionsElement(state.questionDoc), i + 1).setAttribute("soru", numbers[i]);
+        sequencer = std::make_unique<PresentationSequencer>(qs::questionsElement(state.questionDoc), state, host,
+                                                            output, time, time, display);
+        sequencer->setSoundLostHandler([this] { ++soundLost; });
+    }
+
+    RunState state;
+    FakeTime time;
+    SimulatedOutput output{time};
+    RecordingHost host;
+    RecordingDisplay display{time};
+    int soundLost = 0;
+    std::unique_ptr<PresentationSequencer> sequencer;
+};
 
 /// The sound calls asked for by the time question `upTo` is the latest one
 /// asked for: the sound of each question 1 .. upTo that has one (`sounds`,
@@ -212,6 +293,121 @@ private slots:
         QCOMPARE(run.sound.words(), (QStringList{"three", "one", "four"}));
         QCOMPARE(run.sound.calls[1].due, std::optional(start + 1300ms));
         QCOMPARE(run.sound.calls[2].due, std::optional(late + 300ms));
+    }
+
+    void theFirstQuestionsWaitForTheSoundOutput_data()
+    {
+        QTest::addColumn<Mode>("mode");
+        QTest::addColumn<int>("playsFromMs"); // after the activation; -1 never, -2 no output at all
+        QTest::addColumn<int>("firstDueMs");  // question 1 then comes this long after the activation
+        for (Mode mode : {Mode::Flash, Mode::Spoken}) {
+            const char *name = mode == Mode::Flash ? "flash" : "spoken";
+            QTest::addRow("%s, playing already", name) << mode << 0 << 1000;
+            QTest::addRow("%s, plays after 0.3 s", name) << mode << 300 << 1000;
+            QTest::addRow("%s, plays after 0.8 s", name) << mode << 800 << 1000;
+            // Too late for the first question: the schedule waits, then starts
+            // a moment after the output plays.
+            QTest::addRow("%s, plays after 1.5 s", name) << mode << 1500 << 1600;
+            // Waited for up to three seconds, then the run goes on silent.
+            QTest::addRow("%s, never plays", name) << mode << -1 << 4000;
+            QTest::addRow("%s, no sound output", name) << mode << -2 << 1000;
+        }
+    }
+    void theFirstQuestionsWaitForTheSoundOutput()
+    {
+        QFETCH(Mode, mode);
+        QFETCH(int, playsFromMs);
+        QFETCH(int, firstDueMs);
+        SoundRun run(Ten, mode);
+        const nanoseconds start = run.time.now();
+        run.output.off = playsFromMs == -2;
+        run.output.plays = [=](nanoseconds t) { return playsFromMs >= 0 && t >= start + milliseconds(playsFromMs); };
+        run.sequencer->activate();
+
+        const nanoseconds first = start + milliseconds(firstDueMs);
+        run.time.advanceTo(first - 1ns);
+        QCOMPARE(run.sequencer->questionIndex(), 1);
+        run.time.advanceTo(first);
+        QCOMPARE(run.sequencer->questionIndex(), 2);
+        run.time.advanceTo(first + 600ms);
+        QCOMPARE(run.sequencer->questionIndex(), 4); // the rest keep their spacing
+        if (mode == Mode::Flash)
+            QCOMPARE(run.display.shown, Ten.mid(0, 3));
+
+        // The first three clips are heard at the questions' due times, or none when there is no sound.
+        const std::vector<SimulatedOutput::Clip> heard = run.output.heard();
+        if (playsFromMs < 0) {
+            QVERIFY(heard.empty());
+            return;
+        }
+        QCOMPARE(heard.size(), size_t(3));
+        for (int k = 0; k < 3; ++k) {
+            QCOMPARE(heard[size_t(k)].due, first + k * 300ms);
+            QCOMPARE(heard[size_t(k)].word, mode == Mode::Flash ? QStringLiteral("beep") : spokenWord(Ten[k]));
+        }
+    }
+
+    void aSpokenRunNeverSkipsADigit_data()
+    {
+        QTest::addColumn<int>("stopFromMs"); // after the activation
+        QTest::addColumn<int>("stopForMs");
+        // Questions are due at 1000, 1300, 1600 ... ms.
+        QTest::newRow("0.4 s, ending at a due time") << 1500 << 400;
+        QTest::newRow("0.4 s, ending between two") << 1450 << 400;
+        QTest::newRow("1 s") << 1950 << 1000;
+        QTest::newRow("9 s") << 1950 << 9000;
+    }
+    void aSpokenRunNeverSkipsADigit()
+    {
+        QFETCH(int, stopFromMs);
+        QFETCH(int, stopForMs);
+        SoundRun run(Ten, Mode::Spoken);
+        const nanoseconds start = run.time.now();
+        const nanoseconds stop = start + milliseconds(stopFromMs);
+        run.output.plays = [=](nanoseconds t) { return t < stop || t >= stop + milliseconds(stopForMs); };
+        run.sequencer->activate();
+        run.time.advanceBy(60s);
+
+        QStringList words;
+        for (const QString &number : Ten)
+            words.append(spokenWord(number));
+        QCOMPARE(run.output.heardWords(), words); // every digit, once, in order
+        QCOMPARE(run.host.calls, QStringList{"cevapEtabinaGec"});
+        QCOMPARE(run.soundLost, 0);
+        // The digits after the stop keep their spacing from the first one not heard.
+        const std::vector<SimulatedOutput::Clip> heard = run.output.heard();
+        for (size_t k = 1; k < heard.size(); ++k)
+            if (heard[k - 1].due >= stop)
+                QCOMPARE(heard[k].due - heard[k - 1].due, nanoseconds(300ms));
+    }
+
+    void aFlashRunKeepsItsPaceWhileTheSoundStops()
+    {
+        SoundRun run(Ten, Mode::Flash);
+        const nanoseconds start = run.time.now();
+        run.output.plays = [=](nanoseconds t) { return t < start + 1450ms || t >= start + 2450ms; };
+        run.sequencer->activate();
+        for (int k = 1; k <= Ten.size(); ++k) {
+            run.time.advanceTo(start + 1000ms + (k - 1) * 300ms);
+            QCOMPARE(run.display.shown.size(), k);
+        }
+        QCOMPARE(run.output.heard().size(), size_t(Ten.size() - 3)); // the beeps of the stop are lost
+    }
+
+    void aSpokenRunWithoutSoundForTenSecondsIsGivenUp()
+    {
+        SoundRun run(Ten, Mode::Spoken);
+        const nanoseconds start = run.time.now();
+        run.output.plays = [=](nanoseconds t) { return t < start + 1950ms; };
+        run.sequencer->activate();
+        run.time.advanceBy(11s);
+        QCOMPARE(run.soundLost, 0);
+        run.time.advanceBy(10s);
+        QCOMPARE(run.soundLost, 1);
+        QCOMPARE(run.sequencer->stage(), PresentationSequencer::Stage::Closed);
+        QVERIFY(!run.state.runActive); // as on "Back"
+        QCOMPARE(run.host.calls, QStringList{"temelYarismaEkraniCiz"});
+        QCOMPARE(run.time.armedCount(), 0);
     }
 
     void finishBeforeTheFirstTickPresentsNothing()

@@ -15,6 +15,7 @@
 #include "skin/fonts.h"
 #include "skin/framepainter.h"
 #include "skin/windowing.h"
+#include "sound/sound.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -130,6 +131,10 @@ void MainWindow::start()
     if (m_state.runActive)
         return;
     captureSettings(m_state, m_panel->choice());
+    // A sound output that let its device go while idle starts waking it now,
+    // while the presentation screen is made, rather than at its activation.
+    if (!m_state.isSilent)
+        m_sound().prepare();
     m_state.questionDoc = questionstore::build(m_state.questionCount);
     openPhaseScreen<PresentationScreen>();
     temelYarismaEkraniCiz();

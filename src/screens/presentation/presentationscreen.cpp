@@ -14,6 +14,7 @@
 
 #include <QCloseEvent>
 #include <QKeyEvent>
+#include <QMessageBox>
 
 namespace norvalis {
 
@@ -41,6 +42,17 @@ PresentationScreen::PresentationScreen(const ScreenContext &context, QWidget *ow
     m_sequencer = std::make_unique<PresentationSequencer>(
         questions, state, m_context.host, m_context.sound, m_context.clock, m_context.timers, *m_panel);
 
+    m_sequencer->setSoundLostHandler([this] {
+        // The run is over (the sequencer gave it up as "Back" does): say why.
+        QWidget *owner = parentWidget();
+        close(); // deleted once this handler has returned
+        auto *message = new QMessageBox(QMessageBox::Warning, QStringLiteral("Norvalis Spoken Numbers"),
+                                        QStringLiteral("The sound output stopped, so the run was ended."),
+                                        QMessageBox::Ok, owner);
+        message->setObjectName(QStringLiteral("soundStoppedMessage"));
+        message->setAttribute(Qt::WA_DeleteOnClose);
+        message->open();
+    });
     connect(m_back, &SkinButton::clicked, this, &PresentationScreen::back);
     connect(m_finish, &SkinButton::clicked, this, [this] { m_sequencer->finish(); });
 }

@@ -39,6 +39,7 @@ PresentationSequencer::PresentationSequencer(const QDomElement &questions, RunSt
     , m_display(display)
     , m_timer(timers.create([this] { tick(); }))
     , m_warmUp(timers.create([this] { m_display.warmUp(); }))
+    , m_check(timers.create([this] { checkPreviousDigit(); }))
     , m_interval(roundHalfEven(static_cast<double>(state.flashSeconds) * 1000.0))
     , m_spoken(state.isSpoken)
     , m_silent(state.isSilent)
@@ -57,6 +58,7 @@ void PresentationSequencer::activate()
     m_stage = Stage::Running;
     m_origin = m_clock.now() + FirstDelay;
     m_originIndex = 1;
+    m_soundStartLimit = dueTime(1) + SoundStartLimit;
     if (!m_silent)
         m_sound.prepare(); // the output may have let its device go while idle
 
@@ -73,10 +75,15 @@ void PresentationSequencer::lookAhead(int k)
     // The sound is asked for one interval ahead, so the player can place its
     // onset exactly however long its output takes.
     const QString word = soundWord(text);
-    if (!word.isEmpty())
+    if (!word.isEmpty()) {
         m_sound.playAt(word, dueTime(k));
-    if (m_spoken)
+        m_asked[k] = dueTime(k);
+    }
+    if (m_spoken) {
+        if (k > 1)
+            m_check->arm(std::max(m_clock.now(), dueTime(k) - SoundCheckLead));
         return;
+    }
     m_display.prepareNumber(text);
     // The memory a frame touches may have gone cold in the interval (on
     // virtual machines, memory left alone for a few hundred milliseconds can
@@ -97,6 +104,8 @@ void PresentationSequencer::tick()
     if (m_stage != Stage::Running)
         return;
     const nanoseconds now = m_clock.now();
+    if (waitForSound(now))
+        return;
 
     // A tick late by less than one interval keeps the schedule: this question
     // simply stays up for less of its interval and the next one comes on time.
@@ -142,6 +151,115 @@ void PresentationSequencer::tick()
     lookAhead(m_index); // after the number is out, while there is time until the next one
 }
 
+bool PresentationSequencer::waitForSound(nanoseconds now)
+{
+    if (m_silent)
+        return false;
+    const Sound::State state = m_sound.state();
+    if (!m_soundPlayed) {
+        if (state == Sound::State::Playing) {
+            m_soundPlayed = true;
+            if (!m_waitingSince)
+                return false;
+            // The schedule waited for the output, which plays now: the first
+            // question follows in a moment, the rest keep their spacing.
+            m_waitingSince.reset();
+            restartAt(m_index, now);
+            return true;
+        }
+        if (m_index == 1 && state == Sound::State::Starting && now < m_soundStartLimit) {
+            m_waitingSince = m_waitingSince.value_or(now);
+            m_timer->arm(now + SoundPoll);
+            return true;
+        }
+        if (m_waitingSince) {
+            // Waited long enough: the run goes on silent, from now.
+            m_waitingSince.reset();
+            m_origin = now;
+            m_originIndex = m_index;
+        }
+        return false;
+    }
+    // A number on the screen keeps its pace; a spoken digit is the question.
+    if (!m_spoken)
+        return false;
+    switch (previousDigit()) {
+    case Digit::Heard:
+        m_waitingSince.reset();
+        return false;
+    case Digit::Lost:
+        if (state == Sound::State::Playing) {
+            askAgain(now);
+            return true;
+        }
+        // Nothing after it may sound before it does.
+        if (!m_waitingSince)
+            m_sound.cancelScheduled();
+        break;
+    case Digit::Unknown:
+        break;
+    }
+    // The output is held up: nothing more falls due until it plays again.
+    m_waitingSince = m_waitingSince.value_or(now);
+    if (now - *m_waitingSince >= SoundLossLimit) {
+        qCWarning(lcPresentation, "the sound output stopped: the run is given up");
+        back();
+        if (m_soundLost)
+            m_soundLost(); // closes the screen: touch nothing afterwards
+        return true;
+    }
+    m_timer->arm(now + SoundPoll);
+    return true;
+}
+
+PresentationSequencer::Digit PresentationSequencer::previousDigit()
+{
+    const auto asked = m_asked.find(m_index - 1);
+    const std::optional<Sound::Progress> progress = m_sound.progress();
+    if (asked == m_asked.end() || !progress)
+        return Digit::Heard;
+    // Only the digit before this question can still be in doubt: those before
+    // it were heard before it fell due, and this one has yet to sound.
+    const nanoseconds due = asked->second;
+    if (progress->lastLost && *progress->lastLost >= due)
+        return Digit::Lost;
+    if (progress->lastHeard && *progress->lastHeard >= due) {
+        m_asked.erase(m_asked.begin(), std::next(asked));
+        return Digit::Heard;
+    }
+    return Digit::Unknown;
+}
+
+void PresentationSequencer::checkPreviousDigit()
+{
+    // Shortly before a question is due: a digit lost before it is asked for
+    // again now, before the next one starts to sound.
+    if (m_stage != Stage::Running || previousDigit() != Digit::Lost)
+        return;
+    if (m_sound.state() == Sound::State::Playing)
+        askAgain(m_clock.now());
+    else
+        m_sound.cancelScheduled(); // the next digit must not sound first when the output comes back
+}
+
+void PresentationSequencer::askAgain(nanoseconds now)
+{
+    qCDebug(lcPresentation, "question %d not heard: asked for again", m_index - 1);
+    m_waitingSince.reset();
+    restartAt(m_index - 1, now);
+}
+
+void PresentationSequencer::restartAt(int k, nanoseconds now)
+{
+    m_sound.cancelScheduled();
+    m_asked.erase(m_asked.lower_bound(k), m_asked.end());
+    m_index = k;
+    m_origin = now + SoundResumeLead;
+    m_originIndex = k;
+    m_timer->arm(dueTime(k));
+    lookAhead(k);
+}
+
 void PresentationSequencer::finish()
 {
     if (m_stage == Stage::Closed)
@@ -173,6 +291,7 @@ void PresentationSequencer::close()
     m_stage = Stage::Closed;
     m_timer->stop();
     m_warmUp->stop();
+    m_check->stop();
 }
 
 } // namespace norvalis

@@ -7,7 +7,10 @@
 #include <QString>
 
 #include <chrono>
+#include <functional>
+#include <map>
 #include <memory>
+#include <optional>
 
 namespace norvalis {
 
@@ -49,6 +52,18 @@ QString spokenWord(const QString &question);
 /// second before the first question; leaving the presentation cancels the
 /// sound still waiting. A second deadline timer tells the display to warm up
 /// a short while before each number it shows is due.
+///
+/// The sound output may not be playing when the first question falls due (a
+/// sound server wakes a suspended device, or is only being connected to): the
+/// schedule then waits for it, up to SoundStartLimit, and the first question
+/// comes a moment after the output plays, the rest keeping their spacing from
+/// there; an output that does not play by then, or that there is none of,
+/// leaves the run silent. In "Spoken Numbers" the digit is the question, so
+/// once the output has played, no question falls due before the digit of the
+/// one before it is known to have sounded: while the output is held up the
+/// schedule waits, a digit lost meanwhile is asked for again first, and after
+/// SoundLossLimit without sound the run is given up through the sound-lost
+/// handler. "Flash Numbers" keeps its pace: its number is on the screen.
 class PresentationSequencer {
 public:
     enum class Stage { Loaded, Running, Closed };
@@ -67,6 +82,9 @@ public:
     void back();
     /// The screen is going away some other way: stop without calling the host.
     void stop();
+    /// Called when a spoken run has gone SoundLossLimit without sound: the
+    /// handler abandons the run (through back()) and tells the user.
+    void setSoundLostHandler(std::function<void()> handler) { m_soundLost = std::move(handler); }
 
     Stage stage() const { return m_stage; }
     /// 1-based number of the next question to present.
@@ -80,6 +98,18 @@ public:
     static constexpr std::chrono::milliseconds FirstDelay{1000};
     /// How long before a number's due time the display is told to warm up.
     static constexpr std::chrono::milliseconds WarmUpLead{40};
+    /// Longest the first question waits for a sound output that is starting.
+    static constexpr std::chrono::milliseconds SoundStartLimit{3000};
+    /// Longest a spoken run waits for its sound output to play again.
+    static constexpr std::chrono::milliseconds SoundLossLimit{10000};
+    /// How often the schedule looks at an output it waits for.
+    static constexpr std::chrono::milliseconds SoundPoll{10};
+    /// When the schedule goes on after waiting for the sound, the next clip is
+    /// due this much later: time for the output to place it at its frame.
+    static constexpr std::chrono::milliseconds SoundResumeLead{100};
+    /// How long before a spoken question is due the digit before it is
+    /// checked, so that one lost is asked for again before the next sounds.
+    static constexpr std::chrono::milliseconds SoundCheckLead{50};
 
 private:
     void tick();
@@ -88,6 +118,19 @@ private:
     void lookAhead(int k);
     /// The clip word for a question in this mode; empty when it plays nothing.
     QString soundWord(const QString &question) const;
+    /// Before question m_index is presented (or the phase ends): true when the
+    /// schedule has to wait for the sound output, or starts again from a
+    /// question whose sound was lost; the timer is then armed again.
+    bool waitForSound(std::chrono::nanoseconds now);
+    enum class Digit { Heard, Lost, Unknown };
+    /// What became of the sound of the question before m_index.
+    Digit previousDigit();
+    /// The check a moment before each spoken question falls due.
+    void checkPreviousDigit();
+    /// The digit before m_index was lost: the schedule starts again with it.
+    void askAgain(std::chrono::nanoseconds now);
+    /// The schedule starts again at question k, due a moment from `now`.
+    void restartAt(int k, std::chrono::nanoseconds now);
     /// Stops the timer and cancels the sound waiting; the stage becomes Closed.
     void close();
 
@@ -99,6 +142,7 @@ private:
     NumberDisplay &m_display;
     std::unique_ptr<DeadlineTimer> m_timer;
     std::unique_ptr<DeadlineTimer> m_warmUp;
+    std::unique_ptr<DeadlineTimer> m_check;
     std::chrono::milliseconds m_interval;
     bool m_spoken;
     bool m_silent;
@@ -108,6 +152,16 @@ private:
     // The schedule: question k is due at m_origin + (k - m_originIndex) x T.
     std::chrono::nanoseconds m_origin{};
     int m_originIndex = 1;
+    // The first question is due no earlier than the sound output plays, or
+    // than this, after which the run goes on silent.
+    std::chrono::nanoseconds m_soundStartLimit{};
+    // The output has been seen playing in this run.
+    bool m_soundPlayed = false;
+    // The schedule waits for the output since then.
+    std::optional<std::chrono::nanoseconds> m_waitingSince;
+    // The due time each question's sound was last asked for at.
+    std::map<int, std::chrono::nanoseconds> m_asked;
+    std::function<void()> m_soundLost;
 };
 
 } // namespace norvalis
