@@ -190,16 +190,20 @@ bool VirtualDisplay::requestClose(const QString &windowId) const
     return sent;
 }
 
-Program::Program(const VirtualDisplay &display, const QStringList &environment)
+Program::Program(const VirtualDisplay &display, const QStringList &environment, bool keepErrors)
     : m_display(display)
 {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("DISPLAY"), display.name());
     env.remove(QStringLiteral("QT_QPA_PLATFORM"));
-    for (const QString &setting : environment)
-        env.insert(setting.section(QLatin1Char('='), 0, 0), setting.section(QLatin1Char('='), 1));
+    for (const QString &setting : environment) {
+        if (setting.contains(QLatin1Char('=')))
+            env.insert(setting.section(QLatin1Char('='), 0, 0), setting.section(QLatin1Char('='), 1));
+        else
+            env.remove(setting);
+    }
     m_process.setProcessEnvironment(env);
-    m_process.setProcessChannelMode(QProcess::ForwardedChannels);
+    m_process.setProcessChannelMode(keepErrors ? QProcess::ForwardedOutputChannel : QProcess::ForwardedChannels);
     m_process.start(QStringLiteral(NORVALIS_PROGRAM), {});
 }
 
