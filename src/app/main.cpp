@@ -157,10 +157,9 @@ int main(int argc, char *argv[])
 
     const QScreen *screen = QGuiApplication::primaryScreen();
     // A desktop scale that leaves less than 1280 x 768 logical pixels is
-    // changed to one that does (below 1 on a screen narrower than 1280 device
-    // pixels); only a screen too small in device pixels is refused. Qt takes
-    // its scale once, as the application object is made, so the program
-    // starts itself again at the chosen one.
+    // lowered to one that does, never below 1; only a screen too small in
+    // device pixels is refused. Qt takes its scale once, as the application
+    // object is made, so the program starts itself again at the chosen one.
     const qreal desktopScale = screen->devicePixelRatio();
     const QSize deviceSize = (QSizeF(screen->size()) * desktopScale).toSize();
     const std::optional<qreal> scale = norvalis::placement::chooseScale(deviceSize, desktopScale);
@@ -176,7 +175,10 @@ int main(int argc, char *argv[])
                  .arg(norvalis::placement::MinimumScreenHeight));
         setIcon();
         QMessageBox box(QMessageBox::Warning, QStringLiteral("Norvalis Spoken Numbers"),
-                        QStringLiteral("Minimum secreen resolution must be 1024x768"), QMessageBox::Ok);
+                        QStringLiteral("Minimum screen resolution must be %1x%2")
+                            .arg(norvalis::placement::MinimumScreenWidth)
+                            .arg(norvalis::placement::MinimumScreenHeight),
+                        QMessageBox::Ok);
         box.setObjectName(QStringLiteral("screenSizeMessage"));
         box.exec();
         return 1;

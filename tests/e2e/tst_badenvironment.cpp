@@ -90,12 +90,7 @@ private slots:
         QVERIFY(runtime.isValid());
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime.path());
-        for (const QString &setting : environment) {
-            if (setting.contains(QLatin1Char('=')))
-                env.insert(setting.section(QLatin1Char('='), 0, 0), setting.section(QLatin1Char('='), 1));
-            else
-                env.remove(setting);
-        }
+        applySettings(env, environment);
         QProcess program;
         program.setProcessEnvironment(env);
         program.start(QStringLiteral(NORVALIS_PROGRAM), {});

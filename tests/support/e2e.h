@@ -27,6 +27,9 @@ inline const QString ResultsTitle = QStringLiteral("Norvalis Numbers \u2013 Resu
 /// never a check of how fast the program is (the benchmarks measure that).
 inline constexpr int EventLimitMs = 120000;
 
+/// Applies settings to an environment: "NAME=value" sets a variable, a bare "NAME" removes it.
+void applySettings(QProcessEnvironment &environment, const QStringList &settings);
+
 /// True when the tools the end-to-end tests drive (Xvfb, xdotool, import) are there.
 bool toolsAvailable();
 
