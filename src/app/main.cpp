@@ -3,16 +3,22 @@
 #include "core/placement.h"
 #include "core/precisetimer.h"
 #include "screens/main/mainwindow.h"
+#include "skin/environment.h"
 #include "skin/fonts.h"
 #include "skin/liststyle.h"
 #include "skin/windowing.h"
 #include "sound/clipplayer.h"
 
 #include <QApplication>
+#include <QFileInfo>
 #include <QMessageBox>
+#include <QMutex>
+#include <QRegularExpression>
 #include <QScreen>
 #include <QTimer>
 
+#include <cstdio>
+#include <cstdlib>
 #include <malloc.h>
 #include <optional>
 #include <vector>
@@ -39,6 +45,88 @@ void restartAtScale(qreal scale, qreal desktopScale, char *const argv[])
     execv("/proc/self/exe", argv);
 }
 
+/// One line on standard error, in the program's name.
+void tell(const QString &line)
+{
+    std::fprintf(stderr, "norvalis-numbers: %s\n", qPrintable(line));
+}
+
+/// Qt takes a scale of zero, a negative one or "nan" as it comes and gives
+/// the windows no size at all: such settings are dropped, with a word why.
+void dropUnusableScaleSettings()
+{
+    for (const char *name : norvalis::environment::ScaleSettings) {
+        const QString value = qEnvironmentVariable(name);
+        if (value.trimmed().isEmpty())
+            continue;
+        if (const auto fault = norvalis::environment::scaleSettingFault(QLatin1String(name), value)) {
+            tell(QStringLiteral("ignoring %1=%2: %3").arg(QLatin1String(name), value, *fault));
+            qunsetenv(name);
+        }
+    }
+}
+
+/// Keeps libdbus from starting a session bus of its own where there is none.
+void goWithoutAStrayBus()
+{
+    const QString runtimeDir = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    const bool busThere = !runtimeDir.isEmpty() && QFileInfo::exists(runtimeDir + QLatin1String("/bus"));
+    if (const auto standIn =
+            norvalis::environment::sessionBusStandIn(qEnvironmentVariable("DBUS_SESSION_BUS_ADDRESS"), busThere))
+        qputenv("DBUS_SESSION_BUS_ADDRESS", standIn->toLatin1());
+}
+
+/// What Qt says while it connects to the window system. Held back, so that a
+/// failure to connect is told in one line of the program's own, and passed on
+/// as it came once the connection stands. Qt ends a failed connection with a
+/// fatal message, which would abort the program and dump its core.
+class WindowSystemConnection {
+public:
+    WindowSystemConnection() { s_previous = qInstallMessageHandler(&WindowSystemConnection::hold); }
+    ~WindowSystemConnection()
+    {
+        qInstallMessageHandler(s_previous);
+        const QMutexLocker lock(&s_mutex);
+        for (const Held &m : s_held)
+            s_previous(m.type, QMessageLogContext(m.file, m.line, m.function, m.category), m.text);
+        s_held.clear();
+    }
+    WindowSystemConnection(const WindowSystemConnection &) = delete;
+    WindowSystemConnection &operator=(const WindowSystemConnection &) = delete;
+
+private:
+    struct Held {
+        QtMsgType type;
+        const char *file;
+        int line;
+        const char *function;
+        const char *category;
+        QString text;
+    };
+
+    static void hold(QtMsgType type, const QMessageLogContext &context, const QString &text)
+    {
+        const QMutexLocker lock(&s_mutex);
+        static const QRegularExpression pluginNotFound(QStringLiteral("Could not find the Qt platform plugin \"([^\"]+)\""));
+        if (const QRegularExpressionMatch found = pluginNotFound.match(text); found.hasMatch())
+            s_missingPlugin = found.captured(1);
+        if (type != QtFatalMsg) {
+            s_held.push_back({type, context.file, context.line, context.function, context.category, text});
+            return;
+        }
+        tell(QStringLiteral("cannot start: ") +
+             norvalis::environment::displayFault(
+                 qEnvironmentVariable("QT_QPA_PLATFORM"), qEnvironmentVariable("XDG_SESSION_TYPE"),
+                 qEnvironmentVariable("DISPLAY"), qEnvironmentVariable("WAYLAND_DISPLAY"), s_missingPlugin));
+        std::_Exit(1);
+    }
+
+    static inline QtMessageHandler s_previous = nullptr;
+    static inline QMutex s_mutex;
+    static inline std::vector<Held> s_held;
+    static inline QString s_missingPlugin;
+};
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -56,16 +144,22 @@ int main(int argc, char *argv[])
         qEnvironmentVariable("WAYLAND_DISPLAY"), qEnvironmentVariable("DISPLAY"));
     if (!platform.isEmpty())
         qputenv("QT_QPA_PLATFORM", platform.toLatin1());
+    dropUnusableScaleSettings();
+    goWithoutAStrayBus();
     // The arguments as given, for a start at another scale: the application
     // object takes the ones meant for Qt (-platform, ...) out of argv.
     const std::vector<char *> arguments(argv, argv + argc + 1);
+    std::optional<WindowSystemConnection> connecting(std::in_place);
     QApplication app(argc, argv);
+    connecting.reset();
     QApplication::setApplicationName(QStringLiteral("norvalis-numbers"));
     const auto setIcon = [] { QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/norvalis-numbers.png"))); };
 
     const QScreen *screen = QGuiApplication::primaryScreen();
-    // A desktop scale that leaves less than 768 logical pixels of height is
-    // lowered to one that does; only a screen too small in device pixels is refused.
+    // A desktop scale that leaves less than 1280 x 768 logical pixels is
+    // lowered to one that does, never below 1; only a screen too small in
+    // device pixels is refused. Qt takes its scale once, as the application
+    // object is made, so the program starts itself again at the chosen one.
     const qreal desktopScale = screen->devicePixelRatio();
     const QSize deviceSize = (QSizeF(screen->size()) * desktopScale).toSize();
     const std::optional<qreal> scale = norvalis::placement::chooseScale(deviceSize, desktopScale);
@@ -74,9 +168,17 @@ int main(int argc, char *argv[])
     qunsetenv(RescaledMark);
     const auto rect = scale ? norvalis::placement::mainWindowPlace(screen->geometry()) : std::nullopt;
     if (!rect) {
+        tell(QStringLiteral("the screen, %1 x %2 pixels, is too small: the program needs at least %3 x %4")
+                 .arg(deviceSize.width())
+                 .arg(deviceSize.height())
+                 .arg(norvalis::placement::MinimumScreenWidth)
+                 .arg(norvalis::placement::MinimumScreenHeight));
         setIcon();
         QMessageBox box(QMessageBox::Warning, QStringLiteral("Norvalis Spoken Numbers"),
-                        QStringLiteral("Minimum secreen resolution must be 1024x768"), QMessageBox::Ok);
+                        QStringLiteral("Minimum screen resolution must be %1x%2")
+                            .arg(norvalis::placement::MinimumScreenWidth)
+                            .arg(norvalis::placement::MinimumScreenHeight),
+                        QMessageBox::Ok);
         box.setObjectName(QStringLiteral("screenSizeMessage"));
         box.exec();
         return 1;

@@ -10,22 +10,25 @@ namespace norvalis::placement {
 
 std::optional<QRect> mainWindowRect(QSize screen)
 {
-    if (screen.height() < MinimumScreenHeight)
+    if (screen.height() < MinimumScreenHeight || screen.width() < MinimumScreenWidth)
         return std::nullopt;
     if (screen.height() < MainWindowSize.height())
         return QRect(QPoint(0, 0), screen);
-    return QRect(QPoint(0, 0), MainWindowSize);
+    return QRect(0, 0, std::min(screen.width(), MainWindowSize.width()), MainWindowSize.height());
 }
 
 std::optional<qreal> chooseScale(QSize deviceSize, qreal desktopScale)
 {
+    const int width = deviceSize.width();
     const int height = deviceSize.height();
-    if (height < MinimumScreenHeight)
+    if (height < MinimumScreenHeight || width < MinimumScreenWidth)
         return std::nullopt;
-    const auto fits = [height](qreal scale) { return height / scale >= MinimumScreenHeight; };
-    if (desktopScale <= 1 || fits(desktopScale))
+    const auto fits = [width, height](qreal scale) {
+        return width / scale >= MainWindowSize.width() && height / scale >= MinimumScreenHeight;
+    };
+    if (desktopScale >= 1 && fits(desktopScale))
         return desktopScale;
-    // Quarter steps down from the desktop's scale; at 1 every such screen fits.
+    // Quarter steps down from the desktop's scale; at 1 every screen left fits as well as it can.
     for (qreal scale = std::floor(desktopScale * 4) / 4; scale > 1; scale -= 0.25)
         if (scale < desktopScale && fits(scale))
             return scale;

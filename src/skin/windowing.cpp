@@ -9,13 +9,28 @@ namespace norvalis::windowing {
 
 namespace {
 std::optional<bool> placeable;
+
+bool waylandSession(const QString &sessionType, const QString &waylandDisplay)
+{
+    return !waylandDisplay.isEmpty() || sessionType.compare(QLatin1String("wayland"), Qt::CaseInsensitive) == 0;
+}
 } // namespace
 
 bool canPlaceWindows()
 {
     if (!placeable)
-        placeable = !QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
+        placeable = placesOwnWindows(QGuiApplication::platformName(), qEnvironmentVariable("XDG_SESSION_TYPE"),
+                                     qEnvironmentVariable("WAYLAND_DISPLAY"));
     return *placeable;
+}
+
+bool placesOwnWindows(const QString &platformName, const QString &sessionType, const QString &waylandDisplay)
+{
+    if (platformName.startsWith(QLatin1String("wayland")))
+        return false;
+    if (platformName == QLatin1String("xcb"))
+        return !waylandSession(sessionType, waylandDisplay);
+    return true;
 }
 
 void setCanPlaceWindows(bool can)
@@ -28,8 +43,7 @@ QString defaultPlatform(const QString &platformAsked, const QString &sessionType
 {
     if (!platformAsked.isEmpty() || x11Display.isEmpty())
         return {};
-    const bool wayland = !waylandDisplay.isEmpty() || sessionType.compare(QLatin1String("wayland"), Qt::CaseInsensitive) == 0;
-    return wayland ? QStringLiteral("xcb") : QString();
+    return waylandSession(sessionType, waylandDisplay) ? QStringLiteral("xcb") : QString();
 }
 
 } // namespace norvalis::windowing

@@ -7,10 +7,15 @@
 namespace norvalis::windowing {
 
 /// Whether the program can place its top-level windows and stack them itself,
-/// as on X11 (XWayland included). On Qt's Wayland platform the compositor
-/// places every top-level window and decides which comes to the front, so the
-/// phase screens are shown inside the main window and there is no backdrop.
+/// as on X11. Under a Wayland compositor, on Qt's Wayland platform or through
+/// XWayland, the compositor places every top-level window and decides which
+/// comes to the front (weston puts an X client's windows where it likes), so
+/// the phase screens are shown inside the main window and there is no backdrop.
 bool canPlaceWindows();
+
+/// Whether a program on the Qt platform `platformName` places its own windows,
+/// given the session's type and Wayland display: the answer canPlaceWindows() gives.
+bool placesOwnWindows(const QString &platformName, const QString &sessionType, const QString &waylandDisplay);
 
 /// Acts as on a window system that can, or cannot, place windows (for tests).
 void setCanPlaceWindows(bool can);

@@ -73,8 +73,8 @@ private slots:
         QElapsedTimer sinceStart;
         display.click(start);
         sinceStart.start();
-        QVERIFY2(program.waitForWindow(PresentationTitle, 10000).has_value(), "the presentation opens");
-        const auto recall = program.waitForWindow(RecallTitle, 20000);
+        QVERIFY2(program.waitForWindow(PresentationTitle).has_value(), "the presentation opens");
+        const auto recall = program.waitForWindow(RecallTitle);
         const qint64 elapsed = sinceStart.elapsed();
         QVERIFY2(recall.has_value(), "the recall screen opens after 1 s + 10 x 300 ms");
         // A lower bound only: the schedule can come late on a busy machine, never early.

@@ -318,7 +318,7 @@ class TestRecallAndResults : public QObject {
                 return {};
         }
         display.click(m_places.start.center());
-        if (!program.waitForWindow(PresentationTitle, 10000).has_value())
+        if (!program.waitForWindow(PresentationTitle).has_value())
             return {};
         return shot;
     }
@@ -407,7 +407,7 @@ private slots:
         QVERIFY2(open(session), "the program shows its settings panel");
         auto &[display, program, firstLook] = session;
         QVERIFY2(!startRun(display, program, firstLook, 0).isNull(), "a run at 0.3 s starts");
-        QVERIFY2(!waitForRecall(display, program, 20000).isEmpty(), "the recall screen opens and takes the keys");
+        QVERIFY2(!waitForRecall(display, program, EventLimitMs).isEmpty(), "the recall screen opens and takes the keys");
 
         // Typed as fast as the keyboard can: no digit may be lost or land twice.
         display.run(QStringLiteral("xdotool"),
@@ -427,7 +427,7 @@ private slots:
         QVERIFY2(!holdsInk(shot, cells[14]), "the current cell is still empty");
 
         display.click(m_places.recallFinish.center());
-        QVERIFY2(program.waitForWindow(ResultsTitle, 10000).has_value(), "Finish opens the results");
+        QVERIFY2(program.waitForWindow(ResultsTitle).has_value(), "Finish opens the results");
         QVERIFY(display.visibleWindows(RecallTitle).isEmpty());
         QVERIFY2(program.waitFor([&] {
             shot = display.screenshot();
@@ -450,9 +450,9 @@ private slots:
         auto &[display, program, firstLook] = session;
         QVERIFY2(!startRun(display, program, firstLook, 0).isNull(), "a run at 0.3 s starts");
         display.movePointer(m_places.recallFinish.center());
-        QVERIFY2(!waitForRecall(display, program, 20000).isEmpty(), "the recall screen opens under the pointer");
+        QVERIFY2(!waitForRecall(display, program, EventLimitMs).isEmpty(), "the recall screen opens under the pointer");
         display.clickInPlace();
-        QVERIFY2(program.waitForWindow(ResultsTitle, 10000).has_value(), "the click on Finish opens the results");
+        QVERIFY2(program.waitForWindow(ResultsTitle).has_value(), "the click on Finish opens the results");
     }
 
     // The whole run without the mouse: Tab from control to control, the arrows
@@ -481,15 +481,15 @@ private slots:
         }),
                  "the lists show the entries chosen with the arrows");
         press(QStringLiteral("space"));
-        QVERIFY2(program.waitForWindow(PresentationTitle, 10000).has_value(), "Space on START opens the presentation");
-        QVERIFY2(!waitForRecall(display, program, 20000).isEmpty(), "recall opens and takes the keys");
+        QVERIFY2(program.waitForWindow(PresentationTitle).has_value(), "Space on START opens the presentation");
+        QVERIFY2(!waitForRecall(display, program, EventLimitMs).isEmpty(), "recall opens and takes the keys");
 
         display.run(QStringLiteral("xdotool"), {QStringLiteral("type"), QStringLiteral("1234567890")});
         QVERIFY2(program.waitFor([&] { return isCurrent(display.screenshot(), m_places.recallCells[11]); }),
                  "every answer is in");
         press(QStringLiteral("ctrl+Tab"));
         press(QStringLiteral("space"));
-        QVERIFY2(program.waitForWindow(ResultsTitle, 10000).has_value(), "Space on Finish opens the results");
+        QVERIFY2(program.waitForWindow(ResultsTitle).has_value(), "Space on Finish opens the results");
         QVERIFY2(program.waitFor([&] {
             shot = display.screenshot();
             return showsScore(shot);
@@ -538,16 +538,16 @@ private slots:
             window = program.waitForWindow(PresentationTitle);
         } else if (screen == QLatin1String("recall")) {
             QVERIFY2(!startRun(display, program, firstLook, 0, 1).isNull(), "a two-digit run starts");
-            window = waitForRecall(display, program, 60000, m_places.twoDigitCell);
+            window = waitForRecall(display, program, EventLimitMs, m_places.twoDigitCell);
             QVERIFY2(!window->isEmpty(), "the recall screen opens and takes the keys");
             display.key(QStringLiteral("4"));
             QVERIFY2(program.waitFor([&] { return holdsInk(display.screenshot(), m_places.twoDigitCell); }),
                      "the first digit of an answer shows in the cell");
         } else if (screen == QLatin1String("results")) {
             QVERIFY2(!startRun(display, program, firstLook, 0).isNull(), "a run starts");
-            QVERIFY2(!waitForRecall(display, program, 20000).isEmpty(), "the recall screen opens");
+            QVERIFY2(!waitForRecall(display, program, EventLimitMs).isEmpty(), "the recall screen opens");
             display.click(m_places.recallFinish.center());
-            window = program.waitForWindow(ResultsTitle, 10000);
+            window = program.waitForWindow(ResultsTitle);
         }
         QVERIFY2(window && !window->isEmpty(), "the screen to close from is shown");
 
@@ -555,7 +555,7 @@ private slots:
             display.click(m_places.closeGlyph);
         else
             QVERIFY(display.requestClose(*window));
-        QVERIFY2(program.process().waitForFinished(5000), "the program ends within 5 s");
+        QVERIFY2(program.process().waitForFinished(EventLimitMs), "the program ends");
         QCOMPARE(program.process().exitStatus(), QProcess::NormalExit);
         QCOMPARE(program.process().exitCode(), 0);
     }
@@ -566,12 +566,12 @@ private slots:
         QVERIFY2(open(session), "the program shows its settings panel");
         auto &[display, program, firstLook] = session;
         QVERIFY2(!startRun(display, program, firstLook, 0).isNull(), "a run at 0.3 s starts");
-        QVERIFY2(program.waitForWindow(RecallTitle, 20000).has_value(), "the recall screen opens");
+        QVERIFY2(program.waitForWindow(RecallTitle).has_value(), "the recall screen opens");
         QElapsedTimer sinceRecall;
         sinceRecall.start();
 
         // Ten one-digit questions give 30 seconds.
-        QVERIFY2(program.waitForWindow(ResultsTitle, 60000).has_value(), "recall ends by itself");
+        QVERIFY2(program.waitForWindow(ResultsTitle).has_value(), "recall ends by itself");
         const qint64 elapsed = sinceRecall.elapsed();
         QVERIFY2(elapsed >= 29000, qPrintable(QStringLiteral("the results came %1 ms after recall opened").arg(elapsed)));
         QVERIFY(display.visibleWindows(RecallTitle).isEmpty());
@@ -626,13 +626,12 @@ private slots:
                 if (presented.isEmpty() || presented.last() != QString::number(digit))
                     presented << QString::number(digit);
                 return false;
-            },
-            60000);
+            });
         QVERIFY2(unreadable.isEmpty(), qPrintable(unreadable));
         QVERIFY2(recallOpened, "the recall screen opens once every number has had its time");
         QVERIFY2(presented.size() == Questions,
                  qPrintable(QStringLiteral("read %1 numbers: %2").arg(presented.size()).arg(presented.join(u' '))));
-        QVERIFY2(!waitForRecall(display, program, 10000).isEmpty(), "the recall screen takes the keys");
+        QVERIFY2(!waitForRecall(display, program, EventLimitMs).isEmpty(), "the recall screen takes the keys");
 
         // Question 3 answered wrong, question 6 left empty, the rest right.
         QString firstFive;
@@ -647,7 +646,7 @@ private slots:
                  "every answer is in");
 
         display.click(m_places.recallFinish.center());
-        QVERIFY2(program.waitForWindow(ResultsTitle, 10000).has_value(), "Finish opens the results");
+        QVERIFY2(program.waitForWindow(ResultsTitle).has_value(), "Finish opens the results");
         QImage shot;
         QVERIFY2(program.waitFor([&] {
             shot = display.screenshot();

@@ -25,13 +25,14 @@ private slots:
         QTest::addColumn<QStringList>("environment"); // the desktop's scale, as Qt takes it
         QTest::addColumn<QRect>("window");            // in device pixels
         QTest::newRow("1280x1024 centred") << QSize(1280, 1024) << QStringList{} << QRect(0, 112, 1280, 800);
-        QTest::newRow("1024x768 fills the screen") << QSize(1024, 768) << QStringList{} << QRect(0, 0, 1024, 768);
-        QTest::newRow("800x768 fills the screen") << QSize(800, 768) << QStringList{} << QRect(0, 0, 800, 768);
+        QTest::newRow("1366x768 fills the screen") << QSize(1366, 768) << QStringList{} << QRect(0, 0, 1366, 768);
+        QTest::newRow("1152x864, the narrowest: as wide as the screen")
+            << QSize(1152, 864) << QStringList{} << QRect(0, 32, 1152, 800);
         // 150 % leaves 720 logical pixels; at 125 % the screen is 1536 x 864 and the window 1600 x 1000.
         QTest::newRow("1920x1080 at 150 % runs at 125 %")
             << QSize(1920, 1080) << QStringList{"QT_SCALE_FACTOR=1.5"} << QRect(160, 40, 1600, 1000);
-        QTest::newRow("800x768 with 120 dpi fonts runs at 100 %")
-            << QSize(800, 768) << QStringList{"QT_FONT_DPI=120"} << QRect(0, 0, 800, 768);
+        QTest::newRow("1280x800 with 120 dpi fonts runs at 100 %")
+            << QSize(1280, 800) << QStringList{"QT_FONT_DPI=120"} << QRect(0, 0, 1280, 800);
     }
     void windowFitsTheScreen()
     {
@@ -65,9 +66,16 @@ private slots:
             QVERIFY(shot.pixel(window.center().x(), window.top() - 1) != ScreenColour);
     }
 
+    void smallScreenShowsTheMessageAndEnds_data()
+    {
+        QTest::addColumn<QSize>("screen");
+        QTest::newRow("1280x720, too low") << QSize(1280, 720);
+        QTest::newRow("1024x768, too narrow") << QSize(1024, 768);
+    }
     void smallScreenShowsTheMessageAndEnds()
     {
-        VirtualDisplay display(QSize(1280, 720));
+        QFETCH(QSize, screen);
+        VirtualDisplay display(screen);
         QVERIFY(display.isRunning());
         Program program(display);
         const auto box = program.waitForWindow(Caption);
@@ -77,12 +85,13 @@ private slots:
         QCOMPARE(windows.size(), 1);
         QVERIFY2(windows.first().second.width() < 800, "only the message box shows, never the main window");
         const QImage shot = display.screenshot();
-        QVERIFY(shot.pixel(640, 360) != ScreenColour || windows.first().second.contains(640, 360));
+        const QPoint centre(screen.width() / 2, screen.height() / 2);
+        QVERIFY(shot.pixel(centre) != ScreenColour || windows.first().second.contains(centre));
 
         display.run(QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QStringLiteral("--sync"), QStringLiteral("0"), QStringLiteral("0")});
         display.run(QStringLiteral("xdotool"), {QStringLiteral("windowactivate"), QStringLiteral("--sync"), *box});
         display.run(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("--window"), *box, QStringLiteral("Return")});
-        QVERIFY(program.process().waitForFinished(20000));
+        QVERIFY(program.process().waitForFinished(EventLimitMs));
         QVERIFY(program.process().exitCode() != 0);
         QVERIFY(display.visibleWindows(Caption).isEmpty());
     }

@@ -17,6 +17,16 @@
 
 namespace norvalis::e2e {
 
+void applySettings(QProcessEnvironment &environment, const QStringList &settings)
+{
+    for (const QString &setting : settings) {
+        if (setting.contains(QLatin1Char('=')))
+            environment.insert(setting.section(QLatin1Char('='), 0, 0), setting.section(QLatin1Char('='), 1));
+        else
+            environment.remove(setting);
+    }
+}
+
 bool toolsAvailable()
 {
     for (const char *tool : {"Xvfb", "xdotool", "import"})
@@ -190,16 +200,15 @@ bool VirtualDisplay::requestClose(const QString &windowId) const
     return sent;
 }
 
-Program::Program(const VirtualDisplay &display, const QStringList &environment)
+Program::Program(const VirtualDisplay &display, const QStringList &environment, bool keepErrors)
     : m_display(display)
 {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("DISPLAY"), display.name());
     env.remove(QStringLiteral("QT_QPA_PLATFORM"));
-    for (const QString &setting : environment)
-        env.insert(setting.section(QLatin1Char('='), 0, 0), setting.section(QLatin1Char('='), 1));
+    applySettings(env, environment);
     m_process.setProcessEnvironment(env);
-    m_process.setProcessChannelMode(QProcess::ForwardedChannels);
+    m_process.setProcessChannelMode(keepErrors ? QProcess::ForwardedOutputChannel : QProcess::ForwardedChannels);
     m_process.start(QStringLiteral(NORVALIS_PROGRAM), {});
 }
 

@@ -21,6 +21,15 @@ inline const QString PresentationTitle = QStringLiteral("Norvalis Numbers \u2013
 inline const QString RecallTitle = QStringLiteral("Norvalis Numbers \u2013 Recall");
 inline const QString ResultsTitle = QStringLiteral("Norvalis Numbers \u2013 Results");
 
+/// How long an end-to-end test waits for something the program is to do: a
+/// safety net against a program that never gets there, long enough for the
+/// sanitizer build on a machine whose cores are busy with other work. It is
+/// never a check of how fast the program is (the benchmarks measure that).
+inline constexpr int EventLimitMs = 120000;
+
+/// Applies settings to an environment: "NAME=value" sets a variable, a bare "NAME" removes it.
+void applySettings(QProcessEnvironment &environment, const QStringList &settings);
+
 /// True when the tools the end-to-end tests drive (Xvfb, xdotool, import) are there.
 bool toolsAvailable();
 
@@ -59,14 +68,18 @@ private:
 /// The program under test on a virtual display.
 class Program {
 public:
-    /// Started with the environment of the tests, plus `environment` ("NAME=value" each).
-    explicit Program(const VirtualDisplay &display, const QStringList &environment = {});
+    /// Started with the environment of the tests, plus `environment` ("NAME=value"
+    /// each; a bare "NAME" removes the variable). Its standard error is kept
+    /// for errorOutput() when `keepErrors`, else it goes to the test's.
+    explicit Program(const VirtualDisplay &display, const QStringList &environment = {}, bool keepErrors = false);
     ~Program();
     QProcess &process() { return m_process; }
-    /// Waits, up to a generous limit, until a visible window with the name exists; its id.
-    std::optional<QString> waitForWindow(const QString &name, int timeoutMs = 20000);
-    /// Waits for a condition to become true, polling the display; false after the limit.
-    template <typename Predicate> bool waitFor(Predicate predicate, int timeoutMs = 20000);
+    /// What the program wrote to standard error so far, when kept.
+    QString errorOutput() { return QString::fromLocal8Bit(m_process.readAllStandardError()); }
+    /// Waits, up to EventLimitMs, until a visible window with the name exists; its id.
+    std::optional<QString> waitForWindow(const QString &name, int timeoutMs = EventLimitMs);
+    /// Waits for a condition to become true, polling the display; false after EventLimitMs.
+    template <typename Predicate> bool waitFor(Predicate predicate, int timeoutMs = EventLimitMs);
 
 private:
     bool pollUntil(const std::function<bool()> &predicate, int timeoutMs);

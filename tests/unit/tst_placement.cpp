@@ -35,8 +35,10 @@ private slots:
         QTest::newRow("1280x1024") << QSize(1280, 1024) << true << QSize(1280, 800);
         QTest::newRow("1280x800") << QSize(1280, 800) << true << QSize(1280, 800);
         QTest::newRow("1280x799") << QSize(1280, 799) << true << QSize(1280, 799);
-        QTest::newRow("1024x768") << QSize(1024, 768) << true << QSize(1024, 768);
-        QTest::newRow("800x768 width not tested") << QSize(800, 768) << true << QSize(800, 768);
+        QTest::newRow("1152x864: as wide as the screen") << QSize(1152, 864) << true << QSize(1152, 800);
+        QTest::newRow("1152x768") << QSize(1152, 768) << true << QSize(1152, 768);
+        QTest::newRow("1024x768: too narrow for the grids") << QSize(1024, 768) << false << QSize();
+        QTest::newRow("800x768: too narrow") << QSize(800, 768) << false << QSize();
         QTest::newRow("1366x767") << QSize(1366, 767) << false << QSize();
         QTest::newRow("1280x720") << QSize(1280, 720) << false << QSize();
     }
@@ -60,7 +62,15 @@ private slots:
         QTest::newRow("1920x1080 at 125 %") << QSize(1920, 1080) << 1.25 << 1.25;
         QTest::newRow("1920x1080 at 175 %") << QSize(1920, 1080) << 1.75 << 1.25;
         QTest::newRow("1366x768 at 125 %: back to 100 %") << QSize(1366, 768) << 1.25 << 1.0;
-        QTest::newRow("800x768 at 120 dpi fonts (125 %)") << QSize(800, 768) << 1.25 << 1.0;
+        QTest::newRow("800x768 at 120 dpi fonts (125 %): refused, too narrow") << QSize(800, 768) << 1.25 << 0.0;
+        QTest::newRow("1024x768 at 100 %: refused, too narrow") << QSize(1024, 768) << 1.0 << 0.0;
+        QTest::newRow("1152x864 at 100 %: the narrowest screen") << QSize(1152, 864) << 1.0 << 1.0;
+        QTest::newRow("1151x864: refused") << QSize(1151, 864) << 1.0 << 0.0;
+        QTest::newRow("1280x768 at 100 %") << QSize(1280, 768) << 1.0 << 1.0;
+        QTest::newRow("1600x1000 at 125 %: 1280 x 800") << QSize(1600, 1000) << 1.25 << 1.25;
+        QTest::newRow("1440x900 at 125 %: 1152 wide, so 100 %") << QSize(1440, 900) << 1.25 << 1.0;
+        QTest::newRow("1280x1024 at 90 %: never below 1") << QSize(1280, 1024) << 0.9 << 1.0;
+        QTest::newRow("1280x1024 at 50 %") << QSize(1280, 1024) << 0.5 << 1.0;
         QTest::newRow("1280x720 at 100 %: refused") << QSize(1280, 720) << 1.0 << 0.0;
         QTest::newRow("1280x720 at 50 %: still refused") << QSize(1280, 720) << 0.5 << 0.0;
         QTest::newRow("1024x767: refused") << QSize(1024, 767) << 1.0 << 0.0;
@@ -85,7 +95,9 @@ private slots:
         QTest::addColumn<QRect>("window"); // empty: refused
         QTest::newRow("1280x1024: centred") << QRect(0, 0, 1280, 1024) << QRect(0, 112, 1280, 800);
         QTest::newRow("1360x768: fills it") << QRect(0, 0, 1360, 768) << QRect(0, 0, 1360, 768);
-        QTest::newRow("1024x768 right of another screen") << QRect(1920, 0, 1024, 768) << QRect(1920, 0, 1024, 768);
+        QTest::newRow("1366x768 right of another screen") << QRect(1920, 0, 1366, 768) << QRect(1920, 0, 1366, 768);
+        QTest::newRow("1152x864: as wide as the screen") << QRect(0, 0, 1152, 864) << QRect(0, 32, 1152, 800);
+        QTest::newRow("1024x768: refused") << QRect(0, 0, 1024, 768) << QRect();
         QTest::newRow("1920x1080 right of another screen") << QRect(1280, 0, 1920, 1080) << QRect(1600, 140, 1280, 800);
         QTest::newRow("1280x720: refused") << QRect(0, 0, 1280, 720) << QRect();
     }

@@ -5,7 +5,8 @@
 
 using namespace norvalis;
 
-/// Which Qt platform the program asks for when the user asked for none.
+/// Which Qt platform the program asks for when the user asked for none, and
+/// where it can place its own windows.
 class TestWindowing : public QObject {
     Q_OBJECT
 private slots:
@@ -31,6 +32,31 @@ private slots:
         QFETCH(QString, x11);
         QFETCH(QString, chosen);
         QCOMPARE(windowing::defaultPlatform(asked, session, wayland, x11), chosen);
+    }
+
+    // Under a Wayland compositor even an X client's windows go where the
+    // compositor puts them, and come to the front as it decides.
+    void onlyAnXServerOfItsOwnLetsTheProgramPlaceWindows_data()
+    {
+        QTest::addColumn<QString>("platform"); // as Qt runs it
+        QTest::addColumn<QString>("session");  // XDG_SESSION_TYPE
+        QTest::addColumn<QString>("wayland");  // WAYLAND_DISPLAY
+        QTest::addColumn<bool>("places");
+        QTest::newRow("X11 session") << "xcb" << "x11" << "" << true;
+        QTest::newRow("X server, no session type") << "xcb" << "" << "" << true;
+        QTest::newRow("XWayland under weston") << "xcb" << "" << "wayland-1" << false;
+        QTest::newRow("XWayland in a Wayland session") << "xcb" << "wayland" << "wayland-0" << false;
+        QTest::newRow("Qt's Wayland platform") << "wayland" << "wayland" << "wayland-0" << false;
+        QTest::newRow("Qt's Wayland platform, EGL") << "wayland-egl" << "" << "wayland-0" << false;
+        QTest::newRow("offscreen, even on a Wayland desktop") << "offscreen" << "wayland" << "wayland-0" << true;
+    }
+    void onlyAnXServerOfItsOwnLetsTheProgramPlaceWindows()
+    {
+        QFETCH(QString, platform);
+        QFETCH(QString, session);
+        QFETCH(QString, wayland);
+        QFETCH(bool, places);
+        QCOMPARE(windowing::placesOwnWindows(platform, session, wayland), places);
     }
 };
 
