@@ -175,7 +175,7 @@ int main(int argc, char *argv[])
                  .arg(norvalis::placement::MinimumScreenHeight));
         setIcon();
         QMessageBox box(QMessageBox::Warning, QStringLiteral("Norvalis Spoken Numbers"),
-                        QStringLiteral("Minimum screen resolution must be %1x%2")
+                        QStringLiteral("Minimum secreen resolution must be %1x%2")
                             .arg(norvalis::placement::MinimumScreenWidth)
                             .arg(norvalis::placement::MinimumScreenHeight),
                         QMessageBox::Ok);
