@@ -55,6 +55,7 @@
 #include <QScreen>
 
 #include <poll.h>
+#include <thread>
 #include <pthread.h>
 #include <sched.h>
 #include <spawn.h>
@@ -380,7 +381,13 @@ int main(int argc, char **argv)
     };
     const std::string program = option("--program", PROGRAM_PATH).toStdString();
     const std::string monitor = option("--monitor", "").toStdString();
-    const int questions = 100;
+    const int questions = std::clamp(option("--questions", "100").toInt() / 10 * 10, 10, 600);
+    const QString modes = option("--modes", "flash,spoken");
+    // A stop of the sound server during the run: it is held (SIGSTOP) from 50 ms
+    // before question K is due for D ms. The server's process is BENCH_PULSE_PID.
+    const int stopAt = option("--stop-at", "0").toInt();
+    const int64_t stopFor = option("--stop-ms", "0").toLongLong() * ms;
+    const pid_t serverPid = pid_t(qEnvironmentVariableIntValue("BENCH_PULSE_PID"));
     if (program.empty() || monitor.empty() || display.isEmpty()) {
         std::fprintf(stderr, "usage: bench-realrun --program <norvalis-numbers> --monitor <sink>.monitor (with DISPLAY set)\n");
         return 2;
@@ -415,7 +422,13 @@ int main(int argc, char **argv)
         std::printf("(the screen leaves the bare frames less room than they take: they cover part of the program's window)\n");
 
     for (const bool spoken : {false, true}) {
-        std::printf("== %s, %d questions at 0.3 s\n", spoken ? "Spoken Numbers" : "Flash Numbers", questions);
+        if (!modes.contains(spoken ? QLatin1String("spoken") : QLatin1String("flash")))
+            continue;
+        std::printf("== %s, %d questions at 0.3 s", spoken ? "Spoken Numbers" : "Flash Numbers", questions);
+        if (stopAt > 0 && serverPid > 0)
+            std::printf(", the sound server held for %lld ms from 50 ms before question %d", (long long)(stopFor / ms),
+                        stopAt);
+        std::printf("\n");
         std::fflush(stdout);
         Recorder recorder;
         if (!recorder.start(monitor)) {
@@ -445,7 +458,10 @@ int main(int argc, char **argv)
         clickAt(points.duration);
         keys("Home Return");
         clickAt(points.questions);
-        keys("Home Down Down Down Down Down Down Down Down Down Return");
+        std::string downs;
+        for (int n = 10; n < questions; n += 10)
+            downs += "Down ";
+        keys("Home " + downs + "Return");
         // Let the clicks' own drawing pass before watching.
         for (const int64_t settle = steadyNs() + 300 * ms; steadyNs() < settle;)
             while (xcb_generic_event_t *event = xcb_poll_for_event(d->c))
@@ -454,7 +470,17 @@ int main(int argc, char **argv)
         // The bench takes the run's start from the focus coming to the new
         // window; waiting for xdotool here would see it some 50 ms late.
         const pid_t clicker = clickWithoutWaiting(points.start);
-        const Watched w = watch(*d, steadyNs() + 60'000 * ms, floor, questions);
+        std::thread stopper;
+        if (stopAt > 0 && serverPid > 0)
+            stopper = std::thread([&, from = steadyNs() + 1000 * ms + (stopAt - 1) * interval - 50 * ms] {
+                std::this_thread::sleep_until(std::chrono::steady_clock::time_point(std::chrono::nanoseconds(from)));
+                kill(serverPid, SIGSTOP);
+                std::this_thread::sleep_for(std::chrono::nanoseconds(stopFor));
+                kill(serverPid, SIGCONT);
+            });
+        const Watched w = watch(*d, steadyNs() + 30'000 * ms + questions * interval + stopFor, floor, questions);
+        if (stopper.joinable())
+            stopper.join();
         if (clicker > 0)
             waitpid(clicker, nullptr, 0);
         floor.join();
@@ -468,7 +494,13 @@ int main(int argc, char **argv)
             std::printf("  the presentation window never got the focus\n");
             continue;
         }
-        auto due = [&](int k) { return *w.activated + 1000 * ms + (k - 1) * interval; };
+        // The ideal schedule, from the activation; the program's own due
+        // times, where it logged them, are those after any wait for the sound.
+        auto ideal = [&](int k) { return *w.activated + 1000 * ms + (k - 1) * interval; };
+        auto due = [&](int k) {
+            const auto l = logged.find(k);
+            return l != logged.end() && std::abs(l->second.due - ideal(k)) < 60'000 * ms ? l->second.due : ideal(k);
+        };
 
         const TimeBase timeBase(recorder.reads());
         const Analysis analysis(recorder.samples(), timeBase, clips);
@@ -530,7 +562,12 @@ int main(int argc, char **argv)
         }
         if (!spoken && int(frameLate.size()) != questions)
             std::printf("  frames seen for %zu of %d questions\n", frameLate.size(), questions);
-        std::printf("  sounds found %d of %d\n", found, questions);
+        std::printf("  sounds found %d of %d asked for\n", found, questions);
+        if (onsets[1])
+            std::printf("  first onset %+.2f ms after its due time (%+.2f ms after the ideal first due time)\n",
+                        (*onsets[1] - double(due(1))) / 1e6, (*onsets[1] - double(ideal(1))) / 1e6);
+        else
+            std::printf("  first question's sound not found\n");
         if (!spoken)
             printStats("frame lateness", frameLate);
         if (!spoken && !logged.empty()) {
