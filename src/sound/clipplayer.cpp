@@ -208,9 +208,12 @@ private:
 /// what is heard. Connecting never waits either: no server is started on
 /// demand, an attempt that has not come through after a few seconds is given
 /// up, and any failure drops the connection, which the retry timer makes again
-/// a second later. A server that stops asking for data for more than a second
-/// is taken for gone the same way: the connection is made afresh, and what the
-/// old stream held is never heard.
+/// a quarter of a second later, so that a server that comes back is soon heard.
+/// A server that stops asking for data for more than a second is taken for gone
+/// the same way: the connection is made afresh, and what the old stream held is
+/// never heard. A new stream whose output has yet to start (a device waking
+/// from suspension) is not a server standing still: it is waited for, up to a
+/// few seconds, and reported as starting meanwhile (Sound::state).
 ///
 /// Should the feeding thread wake up too late for the buffer, the stream runs
 /// dry: the server pauses it, the clip sounding gets a gap, and every later
@@ -231,7 +234,7 @@ public:
           m_retry(this),
           m_tick(this)
     {
-        m_retry.setInterval(1000);
+        m_retry.setInterval(250);
         connect(&m_retry, &QTimer::timeout, this, &ClipOutput::retry);
         m_tick.setTimerType(Qt::PreciseTimer);
         m_tick.setInterval(int(m_tuning.feedPeriod.count() / 1000));

@@ -18,11 +18,12 @@ class ClipOutput;
 /// stream, open while there is something to play.
 ///
 /// The stream is opened on a thread of the player's own when a clip is asked
-/// for, fed from a ClipFeed (silence while no clip sounds) for as long as clips
-/// sound or wait, and closed a few seconds after the last one, so that an idle
-/// program costs nothing and the sink may suspend. A run asks for its first
-/// clip a second ahead, which leaves the stream time to open and its timing
-/// to be learnt.
+/// for (or `prepare` says one is coming), fed from a ClipFeed (silence while no
+/// clip sounds) for as long as clips sound or wait, and closed a few seconds
+/// after the last one, so that an idle program costs nothing and the sink may
+/// suspend. A run gets it ready at "START", over a second before its first
+/// clip, which leaves the stream time to open, its device to wake and its
+/// timing to be learnt.
 /// `playAt` places the clip at the frame of that stream that will be heard at
 /// its due time (plus a small constant); asked early enough, every onset lands
 /// the same short time after its due time however long the stream's buffer
@@ -35,8 +36,10 @@ class ClipOutput;
 /// time the player connects, not at start-up; without it the player is silent
 /// for good (and says so once in the log). Without a sound server or device the
 /// player is silent and, while it has something to play, tries to connect
-/// again every second; when a server appears later, or goes away and comes
-/// back, the stream opens again and the sound resumes.
+/// again four times a second; when a server appears later, or goes away and
+/// comes back, the stream opens again and the sound resumes. What the output
+/// can do (Sound::state) and which clips it played or lost (Sound::progress)
+/// are published for the caller's thread to read without a lock.
 class ClipPlayer : public QObject, public Sound
 {
     Q_OBJECT
