@@ -485,6 +485,7 @@ private:
         if (again && m_bufferLength < m_tuning.maxBuffer) {
             m_bufferLength = std::min(m_tuning.maxBuffer, m_bufferLength * 3 / 2);
             closeStream();
+            m_state->state.store(Sound::State::Starting);
             openStream();
         }
     }
@@ -509,7 +510,6 @@ private:
         m_feed.attach(nullptr, steadyNow());
         m_pulseStream.reset();
         m_open = false;
-        m_state->state.store(Sound::State::Starting);
         m_state->running.store(false);
         m_state->timed.store(false);
         if (!m_stream)

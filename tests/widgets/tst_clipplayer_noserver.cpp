@@ -15,6 +15,7 @@ private slots:
     void playReturnsAndTheEventLoopGoesOn_data();
     void playReturnsAndTheEventLoopGoesOn();
     void destroyingThePlayerRightAwayReturns();
+    void aMissingServerIsReportedAsNoOutput();
 };
 
 void TestClipPlayerNoServer::playReturnsAndTheEventLoopGoesOn_data()
@@ -48,6 +49,21 @@ void TestClipPlayerNoServer::destroyingThePlayerRightAwayReturns()
     bool handled = false;
     QTimer::singleShot(0, this, [&handled] { handled = true; });
     QTRY_VERIFY(handled);
+}
+
+void TestClipPlayerNoServer::aMissingServerIsReportedAsNoOutput()
+{
+    // A run waits for an output that is starting, not for one that cannot be
+    // had: once told to get ready, the player soon says there is none, and
+    // that a clip whose time passed was lost.
+    norvalis::ClipPlayer player;
+    player.prepare();
+    QCOMPARE(player.state(), norvalis::Sound::State::Starting);
+    QTRY_COMPARE(player.state(), norvalis::Sound::State::Off);
+    const auto due = std::chrono::steady_clock::now().time_since_epoch() + std::chrono::milliseconds(50);
+    player.playAt(QStringLiteral("seven"), due);
+    QTRY_VERIFY(player.progress() && player.progress()->lastLost == due);
+    QVERIFY(!player.progress()->lastHeard);
 }
 
 int main(int argc, char **argv)
