@@ -356,6 +356,9 @@ private slots:
         QTest::newRow("0.4 s, ending between two") << 1450 << 400;
         QTest::newRow("1 s") << 1950 << 1000;
         QTest::newRow("9 s") << 1950 << 9000;
+        // No sound at first: the run goes on silent after waiting for it;
+        // when a server comes, the digits are said from the first.
+        QTest::newRow("no sound until 5 s") << 0 << 5000;
     }
     void aSpokenRunNeverSkipsADigit()
     {

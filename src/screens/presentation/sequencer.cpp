@@ -158,6 +158,8 @@ bool PresentationSequencer::waitForSound(nanoseconds now)
     const Sound::State state = m_sound.state();
     if (!m_soundPlayed) {
         if (state == Sound::State::Playing) {
+            if (startAgainWithSound(now))
+                return true;
             m_soundPlayed = true;
             if (!m_waitingSince)
                 return false;
@@ -234,12 +236,25 @@ void PresentationSequencer::checkPreviousDigit()
 {
     // Shortly before a question is due: a digit lost before it is asked for
     // again now, before the next one starts to sound.
-    if (m_stage != Stage::Running || previousDigit() != Digit::Lost)
+    if (m_stage != Stage::Running || startAgainWithSound(m_clock.now()) || !m_soundPlayed
+        || previousDigit() != Digit::Lost)
         return;
     if (m_sound.state() == Sound::State::Playing)
         askAgain(m_clock.now());
     else
         m_sound.cancelScheduled(); // the next digit must not sound first when the output comes back
+}
+
+bool PresentationSequencer::startAgainWithSound(nanoseconds now)
+{
+    if (!m_spoken || m_soundPlayed || m_index == 1 || m_sound.state() != Sound::State::Playing)
+        return false;
+    // The run went on silent, and now there is sound: not one digit has been
+    // heard, so they are said again from the first.
+    m_soundPlayed = true;
+    m_waitingSince.reset();
+    restartAt(1, now);
+    return true;
 }
 
 void PresentationSequencer::askAgain(nanoseconds now)

@@ -63,7 +63,9 @@ QString spokenWord(const QString &question);
 /// one before it is known to have sounded: while the output is held up the
 /// schedule waits, a digit lost meanwhile is asked for again first, and after
 /// SoundLossLimit without sound the run is given up through the sound-lost
-/// handler. "Flash Numbers" keeps its pace: its number is on the screen.
+/// handler; a run that went on silent from the start is said again from its
+/// first digit when the output plays at last. "Flash Numbers" keeps its pace:
+/// its number is on the screen.
 class PresentationSequencer {
 public:
     enum class Stage { Loaded, Running, Closed };
@@ -127,6 +129,9 @@ private:
     Digit previousDigit();
     /// The check a moment before each spoken question falls due.
     void checkPreviousDigit();
+    /// A spoken run that went on silent has sound at last: it starts again
+    /// from the first question. True when it did.
+    bool startAgainWithSound(std::chrono::nanoseconds now);
     /// The digit before m_index was lost: the schedule starts again with it.
     void askAgain(std::chrono::nanoseconds now);
     /// The schedule starts again at question k, due a moment from `now`.
