@@ -34,18 +34,24 @@ struct RecordingDisplay final : NumberDisplay {
     QList<std::pair<nanoseconds, QString>> warmUps;
 };
 
+/// Sets `state` up for a run of the given numbers, with their question store.
+void startRun(RunState &state, const QStringList &numbers, float flashSeconds, Mode mode)
+{
+    state.questionCount = static_cast<std::int16_t>(numbers.size());
+    state.flashSeconds = flashSeconds;
+    state.isSpoken = mode == Mode::Spoken;
+    state.isSilent = mode == Mode::Silent;
+    state.runActive = true;
+    state.questionDoc = qs::build(numbers.size());
+    for (int i = 0; i < numbers.size(); ++i)
+        qs::question(qs::questionsElement(state.questionDoc), i + 1).setAttribute("soru", numbers[i]);
+}
+
 /// A run of given numbers, and everything the sequencer talks to.
 struct Run {
     Run(const QStringList &numbers, float flashSeconds, Mode mode = Mode::Flash)
     {
-        state.questionCount = static_cast<std::int16_t>(numbers.size());
-        state.flashSeconds = flashSeconds;
-        state.isSpoken = mode == Mode::Spoken;
-        state.isSilent = mode == Mode::Silent;
-        state.runActive = true;
-        state.questionDoc = qs::build(numbers.size());
-        for (int i = 0; i < numbers.size(); ++i)
-            qs::question(qs::questionsElement(state.questionDoc), i + 1).setAttribute("soru", numbers[i]);
+        startRun(state, numbers, flashSeconds, mode);
         sequencer = std::make_unique<PresentationSequencer>(qs::questionsElement(state.questionDoc), state, host,
                                                             sound, time, time, display);
     }
@@ -118,13 +124,7 @@ struct SimulatedOutput final : Sound {
 struct SoundRun {
     SoundRun(const QStringList &numbers, Mode mode)
     {
-        state.questionCount = static_cast<std::int16_t>(numbers.size());
-        state.flashSeconds = 0.3f;
-        state.isSpoken = mode == Mode::Spoken;
-        state.runActive = true;
-        state.questionDoc = qs::build(numbers.size());
-        for (int i = 0; i < numbers.size(); ++i)
-            qs::question(qs::questionsElement(state.questionDoc), i + 1).setAttribute("soru", numbers[i]);
+        startRun(state, numbers, 0.3f, mode);
         sequencer = std::make_unique<PresentationSequencer>(qs::questionsElement(state.questionDoc), state, host,
                                                             output, time, time, display);
         sequencer->setSoundLostHandler([this] { ++soundLost; });

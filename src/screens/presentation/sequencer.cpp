@@ -75,11 +75,12 @@ void PresentationSequencer::lookAhead(int k)
     // The sound is asked for one interval ahead, so the player can place its
     // onset exactly however long its output takes.
     const QString word = soundWord(text);
-    if (!word.isEmpty()) {
+    if (!word.isEmpty())
         m_sound.playAt(word, dueTime(k));
-        m_asked[k] = dueTime(k);
-    }
     if (m_spoken) {
+        // Whether the digit was heard is looked at before the next one sounds.
+        if (!word.isEmpty())
+            m_asked[k] = dueTime(k);
         if (k > 1)
             m_check->arm(std::max(m_clock.now(), dueTime(k) - SoundCheckLead));
         return;

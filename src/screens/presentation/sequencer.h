@@ -164,7 +164,7 @@ private:
     bool m_soundPlayed = false;
     // The schedule waits for the output since then.
     std::optional<std::chrono::nanoseconds> m_waitingSince;
-    // The due time each question's sound was last asked for at.
+    // The due time each spoken digit not yet known to be heard was asked for at.
     std::map<int, std::chrono::nanoseconds> m_asked;
     std::function<void()> m_soundLost;
 };
