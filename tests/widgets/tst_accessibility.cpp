@@ -6,7 +6,9 @@
 #include "skin/phasescreen.h"
 
 #include <QAccessible>
+#include <QAbstractItemView>
 #include <QAccessibleActionInterface>
+#include <QComboBox>
 #include <QTest>
 
 using namespace norvalis;
@@ -70,12 +72,12 @@ private slots:
 
         const QString dash = QStringLiteral(" \u2013 ");
         QTest::newRow("settings window") << "settings" << "" << QAccessible::Window << "Norvalis Spoken Numbers" << false;
-        QTest::newRow("type list") << "settings" << "cmbType" << QAccessible::ComboBox << "Type" << false;
-        QTest::newRow("duration list") << "settings" << "cmbDuration" << QAccessible::ComboBox << "Duration (sec.)"
-                                       << false;
-        QTest::newRow("questions list") << "settings" << "cmbAdet" << QAccessible::ComboBox << "# of Questions"
-                                        << false;
-        QTest::newRow("digits list") << "settings" << "cmbHane" << QAccessible::ComboBox << "# of Digits" << false;
+        // A drop-down is named by the entry it shows, as Qt's own are on
+        // Linux; its label comes with it (see the test below).
+        QTest::newRow("type list") << "settings" << "cmbType" << QAccessible::ComboBox << "Flash Numbers" << false;
+        QTest::newRow("duration list") << "settings" << "cmbDuration" << QAccessible::ComboBox << "1.0" << false;
+        QTest::newRow("questions list") << "settings" << "cmbAdet" << QAccessible::ComboBox << "40" << false;
+        QTest::newRow("digits list") << "settings" << "cmbHane" << QAccessible::ComboBox << "1" << false;
         QTest::newRow("START") << "settings" << "btnStart" << QAccessible::Button << "START" << true;
         QTest::newRow("backdrop glyph") << "settings" << "slot1" << QAccessible::Button << "Backdrop" << true;
         QTest::newRow("minimise glyph") << "settings" << "slot2" << QAccessible::Button << "Minimise" << true;
@@ -115,6 +117,40 @@ private slots:
             QVERIFY(actions->actionNames().contains(QAccessibleActionInterface::pressAction()));
             QVERIFY(node->state().focusable);
         }
+    }
+
+    void aListIsReadWithItsLabelAndItsEntry_data()
+    {
+        QTest::addColumn<QString>("control");
+        QTest::addColumn<QString>("label");
+        QTest::addColumn<int>("choose");
+        QTest::addColumn<QString>("entry");
+        QTest::newRow("type") << "cmbType" << "Type : " << 1 << "Spoken Numbers";
+        QTest::newRow("duration") << "cmbDuration" << "Duration (sec.) :" << 0 << "0.3";
+        QTest::newRow("questions") << "cmbAdet" << "# of Questions :" << 9 << "100";
+        QTest::newRow("digits") << "cmbHane" << "# of Digits :" << 2 << "3";
+    }
+    void aListIsReadWithItsLabelAndItsEntry()
+    {
+        QFETCH(QString, control);
+        QFETCH(QString, label);
+        QFETCH(int, choose);
+        QFETCH(QString, entry);
+        auto *list = window->findChild<QComboBox *>(control);
+        QVERIFY(list);
+        QAccessibleInterface *node = QAccessible::queryAccessibleInterface(list);
+        const auto labels = node->relations(QAccessible::Label);
+        QCOMPARE(labels.size(), 1);
+        QCOMPARE(labels.first().first->text(QAccessible::Name), label);
+
+        // Qt announces the new entry of a standard drop-down itself (a value
+        // change, which its AT-SPI bridge passes on as a new name).
+        list->setCurrentIndex(choose);
+        QCOMPARE(node->text(QAccessible::Name), entry);
+        QCOMPARE(node->text(QAccessible::Value), entry);
+        // The list that drops down has the entry selected, closed as it is.
+        QCOMPARE(list->view()->currentIndex().row(), choose);
+        QVERIFY(list->view()->selectionModel()->isSelected(list->view()->currentIndex()));
     }
 
     // The address and its painted shadow are read once.

@@ -6,7 +6,6 @@
 #include "skin/fonts.h"
 
 #include <QAbstractItemView>
-#include <QAccessibleWidget>
 #include <QComboBox>
 #include <QFontMetrics>
 #include <QLabel>
@@ -16,71 +15,9 @@ namespace norvalis {
 
 namespace {
 
-/// A drop-down list as assistive tools see it, named by its label. Qt's own
-/// view of a drop-down on Linux gives its shown entry as its name too.
-class LabelledList : public QAccessibleWidget {
-public:
-    explicit LabelledList(QComboBox *list)
-        : QAccessibleWidget(list, QAccessible::ComboBox)
-    {
-    }
-    QComboBox *list() const { return static_cast<QComboBox *>(widget()); }
-
-    QString text(QAccessible::Text t) const override
-    {
-        switch (t) {
-        case QAccessible::Name: return list()->accessibleName();
-        case QAccessible::Value: return list()->currentText();
-        default: return QAccessibleWidget::text(t);
-        }
-    }
-    int childCount() const override { return 1; }
-    QAccessibleInterface *child(int index) const override
-    {
-        return index == 0 ? QAccessible::queryAccessibleInterface(list()->view()) : nullptr;
-    }
-    int indexOfChild(const QAccessibleInterface *child) const override
-    {
-        return child && child->object() == list()->view() ? 0 : -1;
-    }
-    QAccessible::State state() const override
-    {
-        QAccessible::State s = QAccessibleWidget::state();
-        s.expandable = true;
-        s.expanded = list()->view()->isVisible();
-        s.collapsed = !s.expanded;
-        return s;
-    }
-    QStringList actionNames() const override
-    {
-        return QStringList{showMenuAction(), pressAction()} + QAccessibleWidget::actionNames();
-    }
-    void doAction(const QString &action) override
-    {
-        if (action == showMenuAction() || action == pressAction())
-            list()->showPopup();
-        else
-            QAccessibleWidget::doAction(action);
-    }
-};
-
-const char *const NamedByLabel = "norvalisNamedByLabel";
-
-QAccessibleInterface *labelledLists(const QString &className, QObject *object)
-{
-    auto *list = qobject_cast<QComboBox *>(object);
-    if (className != QLatin1String("QComboBox") || !list || !list->property(NamedByLabel).toBool())
-        return nullptr;
-    return new LabelledList(list);
-}
-
 QComboBox *makeList(QWidget *parent, const QStringList &items, int width, const QString &name)
 {
-    static const bool installed = (QAccessible::installFactory(labelledLists), true);
-    Q_UNUSED(installed);
     auto *list = new QComboBox(parent);
-    // Before anything makes Qt build (and keep) its own view of the list.
-    list->setProperty(NamedByLabel, true);
     list->setObjectName(name);
     list->setEditable(false);
     list->setMaxVisibleItems(20);
@@ -88,6 +25,11 @@ QComboBox *makeList(QWidget *parent, const QStringList &items, int width, const 
     // the size hint would measure every one of them (60 in the questions list).
     list->resize(width, list->sizeHint().height());
     list->addItems(items);
+    // The entry shown is the one selected in the list that drops down, also
+    // when it changes with the list closed, as assistive tools read it there.
+    QObject::connect(list, &QComboBox::currentIndexChanged, list, [list](int index) {
+        list->view()->setCurrentIndex(list->model()->index(index, list->modelColumn()));
+    });
     return list;
 }
 
@@ -132,12 +74,12 @@ SettingsPanel::SettingsPanel(RunState &state, QWidget *parent)
     m_questions = makeList(this, questionChoices(m_state.digitRule.maxQuestions), OtherChoiceWidth,
                            QStringLiteral("cmbAdet"));
     m_digits = makeList(this, digitChoices(), OtherChoiceWidth, QStringLiteral("cmbHane"));
-    // Each list is named by its label, not by the entry it shows.
+    // Assistive tools see each list as a standard drop-down: the entry it
+    // shows is its name, read after the label that names it (its buddy), and
+    // a new entry is announced as it is chosen.
     const std::array<QComboBox *, 4> lists{m_type, m_duration, m_questions, m_digits};
-    for (int i = 0; i < 4; ++i) {
+    for (int i = 0; i < 4; ++i)
         m_labels[i]->setBuddy(lists[i]);
-        lists[i]->setAccessibleName(m_labels[i]->text().remove(QLatin1Char(':')).trimmed());
-    }
 
     m_start = new QPushButton(QStringLiteral("START"), this);
     m_start->setObjectName(QStringLiteral("btnStart"));
