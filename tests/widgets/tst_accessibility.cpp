@@ -9,6 +9,7 @@
 #include <QAbstractItemView>
 #include <QAccessibleActionInterface>
 #include <QComboBox>
+#include <QRegularExpression>
 #include <QTest>
 
 using namespace norvalis;
@@ -151,6 +152,22 @@ private slots:
         // The list that drops down has the entry selected, closed as it is.
         QCOMPARE(list->view()->currentIndex().row(), choose);
         QVERIFY(list->view()->selectionModel()->isSelected(list->view()->currentIndex()));
+    }
+
+    // The clock is a text a screen reader can read at any time, with what it
+    // counts; it tells what changes when clicked.
+    void theRecallClockReadsAsTimeLeftOrTaken()
+    {
+        QWidget *recall = openScreen(QStringLiteral("recall"));
+        QVERIFY(recall);
+        auto *box = recall->findChild<QWidget *>(QStringLiteral("picTime"));
+        QVERIFY(box);
+        QAccessibleInterface *node = QAccessible::queryAccessibleInterface(box);
+        QCOMPARE(node->role(), QAccessible::StaticText);
+        QVERIFY2(QRegularExpression(QStringLiteral("^Time left \\d\\d:\\d\\d$")).match(node->text(QAccessible::Name)).hasMatch(),
+                 qPrintable(node->text(QAccessible::Name)));
+        QTest::mouseClick(box, Qt::LeftButton);
+        QVERIFY(node->text(QAccessible::Name).startsWith(QStringLiteral("Time taken ")));
     }
 
     // The address and its painted shadow are read once.

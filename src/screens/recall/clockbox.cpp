@@ -5,12 +5,32 @@
 #include "skin/colours.h"
 #include "skin/fonts.h"
 
+#include <QAccessibleWidget>
 #include <QMouseEvent>
 
 namespace norvalis {
 
 namespace {
 constexpr QColor BoxBackground{215, 229, 248};
+
+/// The clock as assistive tools see it: a text read on demand. Its name is
+/// worked out when asked, so that no change is announced every second.
+class ClockText : public QAccessibleWidget {
+public:
+    explicit ClockText(ClockBox *box) : QAccessibleWidget(box, QAccessible::StaticText) {}
+    QString text(QAccessible::Text t) const override
+    {
+        const auto *box = static_cast<const ClockBox *>(widget());
+        return t == QAccessible::Name ? box->spokenText() : QAccessibleWidget::text(t);
+    }
+};
+
+QAccessibleInterface *clockText(const QString &className, QObject *object)
+{
+    auto *box = qobject_cast<ClockBox *>(object);
+    return className == QLatin1String("norvalis::ClockBox") && box ? new ClockText(box) : nullptr;
+}
+
 constexpr QColor ClockColour{11, 3, 103};
 constexpr qreal ClockPoints = 36;
 } // namespace
@@ -19,6 +39,8 @@ ClockBox::ClockBox(QWidget *parent)
     : SkinWidget(BoxBackground, parent)
     , m_font(fonts::tahoma(ClockPoints, true))
 {
+    static const bool installed = (QAccessible::installFactory(clockText), true);
+    Q_UNUSED(installed);
     setObjectName(QStringLiteral("picTime"));
     setCursor(Qt::PointingHandCursor);
 }

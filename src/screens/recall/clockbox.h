@@ -10,6 +10,9 @@ namespace norvalis {
 /// The clock box picTime of the recall screen: shows a clock text in large
 /// Tahoma, dark blue with a white shadow, centred, and keeps it when covered.
 /// A click on it is reported, for the screen to switch what the clock shows.
+///
+/// Assistive tools read it as a text, its caption then the time shown ("Time
+/// left 00:27"), whenever they ask; it does not announce every new second.
 class ClockBox : public SkinWidget {
     Q_OBJECT
 public:
@@ -19,6 +22,10 @@ public:
     void drawClockFace(const QString &text);
     /// What the box shows now.
     QString shownText() const { return m_shown; }
+    /// What the time shown is, read before it: "Time left" or "Time taken".
+    void setCaption(const QString &caption) { m_caption = caption; }
+    /// The caption and the time shown, as assistive tools read the box.
+    QString spokenText() const { return m_caption + QLatin1Char(' ') + m_shown; }
 
 signals:
     void clicked();
@@ -31,6 +38,7 @@ protected:
 private:
     QFont m_font;
     QString m_shown;
+    QString m_caption = QStringLiteral("Time left");
     bool m_pressed = false;
 };
 

@@ -35,7 +35,10 @@ RecallScreen::RecallScreen(const ScreenContext &context, QWidget *owner)
         m_context.clock, m_context.timers, roundHalfEven(context.state.recallTimeLimit),
         [this](const QString &text) { m_clockBox->drawClockFace(text); }, [this] { completeRecall(); });
 
-    connect(m_clockBox, &ClockBox::clicked, this, [this] { m_clock->toggleMode(); });
+    connect(m_clockBox, &ClockBox::clicked, this, [this] {
+        m_clock->toggleMode();
+        m_clockBox->setCaption(m_clock->countDown() ? QStringLiteral("Time left") : QStringLiteral("Time taken"));
+    });
     connect(m_finish, &SkinButton::clicked, this, &RecallScreen::completeRecall);
     // The user types at once, without a click.
     m_grid->setFocus();
