@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "widgets/grid.h"
 
+#include "widgets/gridaccessible.h"
+
 #include "core/rounding.h"
 #include "skin/fonts.h"
 
@@ -118,6 +120,8 @@ public:
         m_grid->m_editIndex = index;
         emit m_grid->editStarting(index.row(), index.column());
         auto *editor = new QLineEdit(parent);
+        if (m_grid->m_caption)
+            editor->setAccessibleName(m_grid->m_caption(index.row(), index.column()));
         editor->setFrame(false);
         editor->setAlignment(Qt::AlignCenter);
         editor->setFont(m_grid->cellFont(index.row(), index.column()));
@@ -183,6 +187,7 @@ Grid::Grid(QWidget *parent)
     , m_delegate(new Delegate(this))
     , m_font(fonts::tahoma(8.25, true))
 {
+    GridAccessible::install();
     setItemDelegate(m_delegate);
     setFrameShape(QFrame::NoFrame);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -219,6 +224,36 @@ Grid::Grid(QWidget *parent)
 }
 
 Grid::~Grid() = default;
+
+QString Grid::spokenCell(int row, int column) const
+{
+    const QString shown = text(row, column);
+    const QString what = m_describe ? m_describe(row, column) : shown.isEmpty() ? QStringLiteral("empty") : shown;
+    const QString caption = m_caption ? m_caption(row, column) : QString();
+    return caption.isEmpty() ? what : caption + QLatin1String(", ") + what;
+}
+
+void Grid::currentChanged(const QModelIndex &current, const QModelIndex &previous)
+{
+    // The table view's own announcement numbers the cells as if its hidden
+    // headers were there; the grid announces the cell itself, as it is read.
+    QAbstractItemView::currentChanged(current, previous);
+    if (!QAccessible::isActive() || !current.isValid() || !hasFocus())
+        return;
+    auto *table = dynamic_cast<GridAccessible *>(QAccessible::queryAccessibleInterface(this));
+    const int child = table ? table->childIndexOf(current.row(), current.column()) : -1;
+    if (child < 0)
+        return;
+    QAccessibleEvent event(this, QAccessible::Focus);
+    event.setChild(child);
+    QAccessible::updateAccessibility(&event);
+}
+
+void Grid::selectionChanged(const QItemSelection &selected, const QItemSelection &deselected)
+{
+    // Nothing is ever selected; the table view would announce it by its own numbering.
+    QAbstractItemView::selectionChanged(selected, deselected);
+}
 
 void Grid::setRows(int rows)
 {

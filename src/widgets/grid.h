@@ -105,6 +105,22 @@ public:
 
     /// Whether typing opens the cell editor (answer grids) or not (grids only to look at).
     void setEditable(bool on);
+    bool isEditable() const { return m_editable; }
+
+    /// How assistive tools read an answer cell: as its caption ("question 27")
+    /// and what it holds: its text, or "empty", or what `describe` says of it
+    /// where given ("number 4, answer 7, right").
+    void setCellCaption(std::function<QString(int row, int column)> caption) { m_caption = std::move(caption); }
+    void setCellDescription(std::function<QString(int row, int column)> describe)
+    {
+        m_describe = std::move(describe);
+    }
+    /// What assistive tools read for the cell at `row`, `column`.
+    QString spokenCell(int row, int column) const;
+    /// A grid that shows one thing in several cells (a score) is read as one
+    /// text, its accessible name, with no cells.
+    void setReadAsText(bool on) { m_readAsText = on; }
+    bool isReadAsText() const { return m_readAsText; }
 
     int currentRowIndex() const { return currentRow(); }
     int currentColumnIndex() const { return currentColumn(); }
@@ -136,6 +152,8 @@ protected:
     QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override;
     void focusInEvent(QFocusEvent *event) override;
     void focusOutEvent(QFocusEvent *event) override;
+    void currentChanged(const QModelIndex &current, const QModelIndex &previous) override;
+    void selectionChanged(const QItemSelection &selected, const QItemSelection &deselected) override;
 
 private:
     class Delegate;
@@ -166,6 +184,9 @@ private:
     std::vector<bool> m_mergeColumn;
     std::vector<Qt::Alignment> m_columnAlignment;
     KeyFilter m_keyFilter;
+    std::function<QString(int, int)> m_caption;
+    std::function<QString(int, int)> m_describe;
+    bool m_readAsText = false;
     QPersistentModelIndex m_editIndex; ///< the cell the editor was last opened on
 };
 

@@ -4,6 +4,8 @@
 #include "screens/main/mainwindow.h"
 #include "skin/fonts.h"
 #include "skin/phasescreen.h"
+#include "widgets/grid.h"
+#include "core/questionstore.h"
 
 #include <QAccessible>
 #include <QAbstractItemView>
@@ -93,6 +95,9 @@ private slots:
         QTest::newRow("recall window") << "recall" << "" << QAccessible::Window << "Norvalis Numbers" + dash + "Recall"
                                        << false;
         QTest::newRow("recall Finish") << "recall" << "btnFinish" << QAccessible::Button << "Finish" << true;
+        QTest::newRow("answer grid") << "recall" << "gCevap" << QAccessible::Table << "Answers" << false;
+        QTest::newRow("results grid") << "results" << "gSonuclar" << QAccessible::Table << "Results" << false;
+        QTest::newRow("score, read once") << "results" << "gScore" << QAccessible::StaticText << "Score 0" << false;
         QTest::newRow("results window") << "results" << "" << QAccessible::Window
                                         << "Norvalis Numbers" + dash + "Results" << false;
         QTest::newRow("results Finish") << "results" << "btnFinish" << QAccessible::Button << "Finish" << true;
@@ -168,6 +173,65 @@ private slots:
                  qPrintable(node->text(QAccessible::Name)));
         QTest::mouseClick(box, Qt::LeftButton);
         QVERIFY(node->text(QAccessible::Name).startsWith(QStringLiteral("Time taken ")));
+    }
+
+    // The answer grid is a table of its answer cells alone, headed as on the
+    // screen, each cell read with its question and what it holds.
+    void theAnswerGridReadsAsOnTheScreen()
+    {
+        QWidget *recall = openScreen(QStringLiteral("recall"));
+        QVERIFY(recall);
+        auto *grid = recall->findChild<Grid *>(QStringLiteral("gCevap"));
+        QVERIFY(grid);
+        QAccessibleInterface *node = QAccessible::queryAccessibleInterface(grid);
+        QAccessibleTableInterface *table = node->tableInterface();
+        QVERIFY(table);
+        QCOMPARE(table->columnCount(), 25);
+        QCOMPARE(table->rowCount(), grid->rows() - 1);
+        QCOMPARE(node->childCount(), table->rowCount() * 25);
+        QCOMPARE(table->columnDescription(0), QStringLiteral("1"));
+        QCOMPARE(table->columnDescription(24), QStringLiteral("25"));
+        QCOMPARE(table->rowDescription(1), QStringLiteral("26 - 50"));
+        QCOMPARE(table->cellAt(0, 0)->text(QAccessible::Name), QStringLiteral("question 1, empty"));
+
+        // The cursor on question 27: the headers follow its row, and the cell
+        // reads what was typed into it.
+        grid->select(2, 2);
+        grid->setText(2, 2, QStringLiteral("4"));
+        QCOMPARE(table->columnDescription(0), QStringLiteral("26"));
+        QAccessibleInterface *cell = table->cellAt(1, 1);
+        QCOMPARE(cell->role(), QAccessible::Cell);
+        QCOMPARE(cell->text(QAccessible::Name), QStringLiteral("question 27, 4"));
+        QCOMPARE(node->indexOfChild(cell), 26);
+        QCOMPARE(node->child(26), cell); // one object per cell, kept
+        QCOMPARE(cell->tableCellInterface()->rowIndex(), 1);
+        QCOMPARE(cell->tableCellInterface()->columnIndex(), 1);
+    }
+
+    // A results cell says what its colour shows.
+    void aResultsCellTellsRightWrongOrEmpty_data()
+    {
+        QTest::addColumn<QString>("answer");
+        QTest::addColumn<QString>("spoken");
+        QTest::newRow("right") << "7" << "question 2, 7, right";
+        QTest::newRow("wrong") << "3" << "question 2, 7, answered 3, wrong";
+        QTest::newRow("empty") << "" << "question 2, 7, not answered";
+    }
+    void aResultsCellTellsRightWrongOrEmpty()
+    {
+        QFETCH(QString, answer);
+        QFETCH(QString, spoken);
+        window->start();
+        window->cevapEtabinaGec();
+        QDomElement question = questionstore::question(
+            questionstore::questionsElement(window->state().questionDoc), 2);
+        question.setAttribute(QLatin1String(questionstore::QuestionAttribute), QStringLiteral("7"));
+        question.setAttribute(QLatin1String(questionstore::AnswerAttribute), answer);
+        window->sonucuGoster();
+        auto *grid = window->phaseScreen()->findChild<Grid *>(QStringLiteral("gSonuclar"));
+        QVERIFY(grid);
+        QAccessibleInterface *cell = QAccessible::queryAccessibleInterface(grid)->tableInterface()->cellAt(0, 1);
+        QCOMPARE(cell->text(QAccessible::Name), spoken);
     }
 
     // The address and its painted shadow are read once.

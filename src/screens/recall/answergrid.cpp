@@ -29,6 +29,10 @@ AnswerGrid::AnswerGrid(int maxQuestions, int digitCount, QWidget *parent)
     , m_digitCount(digitCount)
 {
     setObjectName(QStringLiteral("gCevap"));
+    setAccessibleName(QStringLiteral("Answers"));
+    setCellCaption([this](int row, int column) {
+        return QStringLiteral("question %1").arg(questiongrid::questionAt(row, column, columns() - 1));
+    });
     connect(this, &Grid::currentCellMoved, this, [this](int oldRow, int, int newRow, int newColumn) {
         questiongrid::followCurrentCell(*this, oldRow, newRow, newColumn);
     });

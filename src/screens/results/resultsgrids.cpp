@@ -40,6 +40,7 @@ ResultsGrid::ResultsGrid(const QDomElement &questions, int questionCount, int ma
     : Grid(parent)
 {
     setObjectName(QStringLiteral("gSonuclar"));
+    setAccessibleName(QStringLiteral("Results"));
     setEditable(false);
     setGridFontSize(ResultsPoints);
     connect(this, &Grid::currentCellMoved, this, [this](int oldRow, int, int newRow, int newColumn) {
@@ -57,6 +58,23 @@ ResultsGrid::ResultsGrid(const QDomElement &questions, int questionCount, int ma
 
     const int rowLength = columns() - 1;
     const QList<QDomElement> store = questionstore::questionList(questions, questionCount);
+    // Read out, a cell tells what its colour shows: right, wrong or empty.
+    setCellCaption([rowLength](int row, int column) {
+        return QStringLiteral("question %1").arg(questiongrid::questionAt(row, column, rowLength));
+    });
+    setCellDescription([store, rowLength](int row, int column) {
+        const QDomElement element = store.value(questiongrid::questionAt(row, column, rowLength) - 1);
+        if (element.isNull())
+            return QStringLiteral("not asked");
+        const QString question = element.attribute(QLatin1String(questionstore::QuestionAttribute));
+        const QString answer = element.attribute(QLatin1String(questionstore::AnswerAttribute));
+        switch (judge(question, answer)) {
+        case Verdict::Right: return QStringLiteral("%1, right").arg(question);
+        case Verdict::Wrong: return QStringLiteral("%1, answered %2, wrong").arg(question, answer);
+        case Verdict::Missing: break;
+        }
+        return QStringLiteral("%1, not answered").arg(question);
+    });
     for (int r = 1; r < rows(); ++r) {
         setText(r, 0, questiongrid::rowHeaderText(r, rowLength));
         setRowHeightTwips(r, answerRowTwips);
@@ -96,6 +114,8 @@ void fillScoreGrid(Grid &grid, int score)
     grid.setBlockTextColour({0, 0, 3, 0}, resultcolours::Score);
     grid.setBlockText({0, 1, 3, 2}, QString());
     grid.setColumnMerge(Grid::All, true);
+    grid.setAccessibleName(QStringLiteral("Score %1").arg(score));
+    grid.setReadAsText(true);
 }
 
 QString explanationText(int cellLayout)
@@ -114,6 +134,8 @@ void fillExplanation(Grid &grid, int cellLayout)
     grid.setBlockBackground({0, 0, 0, 0}, colours::ScreenBackground);
     grid.setText(0, 0, explanationText(cellLayout));
     grid.setCellAlignment(0, 0, Qt::AlignCenter);
+    grid.setAccessibleName(explanationText(cellLayout));
+    grid.setReadAsText(true);
 }
 
 } // namespace norvalis
