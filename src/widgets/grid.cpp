@@ -12,6 +12,7 @@
 #include <QPainter>
 #include <QRegularExpressionValidator>
 #include <QStyledItemDelegate>
+#include <QTimer>
 
 namespace norvalis {
 
@@ -24,6 +25,7 @@ constexpr QColor CellText{0, 0, 0};
 constexpr QColor GridLine{150, 168, 196};
 constexpr QColor CurrentMark{11, 3, 103};
 constexpr int CurrentMarkWidth = 2;
+constexpr std::chrono::seconds ClosedEditorKept{3};
 
 // What a cell may set for itself beyond Qt's own roles.
 constexpr int FontSizeRole = Qt::UserRole + 1;
@@ -137,6 +139,15 @@ public:
         editor->setPalette(pal);
         connect(editor, &QLineEdit::textEdited, m_grid, &Grid::editorTextChanged);
         return editor;
+    }
+
+    void destroyEditor(QWidget *editor, const QModelIndex &) const override
+    {
+        // A closed editor is kept a moment before it goes: a screen reader
+        // reads the events of an editor that lived for one keystroke after
+        // the fact, and finds nothing there if the editor is gone already.
+        editor->hide();
+        QTimer::singleShot(ClosedEditorKept, editor, &QObject::deleteLater);
     }
 
     void setEditorData(QWidget *editor, const QModelIndex &index) const override
