@@ -1,10 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "skin/phasescreen.h"
 
+#include "core/placement.h"
 #include "skin/colours.h"
 #include "skin/windowing.h"
 
 #include <QCloseEvent>
+#include <QWindow>
 
 #include <utility>
 
@@ -15,6 +17,12 @@ PhaseScreen::PhaseScreen(QWidget *owner)
                  windowing::canPlaceWindows() ? Qt::Tool | Qt::FramelessWindowHint : Qt::Widget)
 {
     setAttribute(Qt::WA_DeleteOnClose);
+    m_placeRetry.setSingleShot(true);
+    m_placeRetry.setInterval(std::chrono::milliseconds(500));
+    connect(&m_placeRetry, &QTimer::timeout, this, [this] {
+        m_placeAsked = 0;
+        keepOverOwner();
+    });
 }
 
 void PhaseScreen::setPhaseName(const QString &phase)
@@ -24,6 +32,8 @@ void PhaseScreen::setPhaseName(const QString &phase)
 
 bool PhaseScreen::event(QEvent *event)
 {
+    if (event->type() == QEvent::Show)
+        watchWindowHandle();
     const bool handled = SkinWidget::event(event);
     // Shown inside an active main window, the screen is active at once.
     if (event->type() == QEvent::WindowActivate || (event->type() == QEvent::Show && !isWindow() && isActiveWindow()))
@@ -35,17 +45,42 @@ void PhaseScreen::showActive()
 {
     show();
     raise();
-    // Laid over the main window, the screen is active with it.
-    if (!isWindow()) {
+    // Laid over the main window, the screen is active with it; shown again
+    // (the program restored), its first frame has long been drawn.
+    if (!isWindow() || m_painted) {
         activateWindow();
         return;
     }
     m_activateWhenPainted = true;
 }
 
+void PhaseScreen::takeFocus()
+{
+    raise();
+    if (!m_activateWhenPainted)
+        activateWindow();
+}
+
+void PhaseScreen::watchWindowHandle()
+{
+    if (isWindow() && windowHandle())
+        windowHandle()->installEventFilter(this);
+}
+
+bool PhaseScreen::eventFilter(QObject *watched, QEvent *event)
+{
+    // The window system reports a window it took off the display as no longer
+    // exposed; a screen the program hid itself is no longer visible either.
+    if (watched == windowHandle() && event->type() == QEvent::Expose && isVisible()
+        && !windowHandle()->isExposed())
+        QMetaObject::invokeMethod(this, &PhaseScreen::lostFromDisplay, Qt::QueuedConnection);
+    return SkinWidget::eventFilter(watched, event);
+}
+
 void PhaseScreen::paintEvent(QPaintEvent *event)
 {
     SkinWidget::paintEvent(event);
+    m_painted = true;
     // The frame is flushed to the display once the paint events are through;
     // the queued call comes after that.
     if (std::exchange(m_activateWhenPainted, false))
@@ -57,11 +92,41 @@ void PhaseScreen::resizeEvent(QResizeEvent *event)
     SkinWidget::resizeEvent(event);
     if (!isMinimized())
         drawScreen();
+    keepOverOwner();
+}
+
+void PhaseScreen::moveEvent(QMoveEvent *event)
+{
+    SkinWidget::moveEvent(event);
+    keepOverOwner();
+}
+
+void PhaseScreen::keepOverOwner()
+{
+    QWidget *owner = parentWidget();
+    if (!isWindow() || !owner || !isVisible() || isMinimized() || owner->isMinimized())
+        return;
+    const QRect place = placement::phaseScreenRect(owner->geometry());
+    if (geometry() == place) {
+        m_placeAsked = 0;
+        return;
+    }
+    // A window manager may hold the window where it wants for a while (during
+    // a drag of its own) or for good: it is asked a few times in a row, then
+    // again a little later, never in an endless exchange.
+    if (m_placeAsked >= MaxPlaceRequests) {
+        if (!m_placeRetry.isActive())
+            m_placeRetry.start();
+        return;
+    }
+    ++m_placeAsked;
+    setGeometry(place);
 }
 
 void PhaseScreen::closeEvent(QCloseEvent *event)
 {
     SkinWidget::closeEvent(event);
+    m_open = false;
     if (event->spontaneous() && parentWidget())
         parentWidget()->window()->close();
 }

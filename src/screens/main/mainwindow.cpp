@@ -22,6 +22,7 @@
 #include <QLabel>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QScopedValueRollback>
 #include <QScreen>
 #include <QWindow>
 
@@ -120,7 +121,7 @@ MainWindow::~MainWindow()
 
 PhaseScreen *MainWindow::phaseScreen() const
 {
-    return m_phase && m_phase->isVisible() ? m_phase.data() : nullptr;
+    return m_phase && m_phase->isOpen() ? m_phase.data() : nullptr;
 }
 
 void MainWindow::start()
@@ -159,7 +160,10 @@ template <typename Screen> void MainWindow::openPhaseScreen()
     auto *screen = new Screen(ScreenContext{m_state, *this, m_atlas, m_sound(), m_clock, m_timers}, this);
     placePhaseScreen(screen);
     m_phase = screen;
-    screen->showActive();
+    connect(screen, &PhaseScreen::lostFromDisplay, this, &MainWindow::checkPhaseScreenShown);
+    // One that opens while the program is minimised waits until it is restored.
+    if (!isMinimized())
+        screen->showActive();
 }
 
 void MainWindow::closePhaseScreen()
@@ -188,10 +192,27 @@ QFont MainWindow::titleFont() const
 
 void MainWindow::temelYarismaEkraniCiz()
 {
+    if (m_state.runActive)
+        keepKeysFromHiddenControls();
     m_panel->setVisible(!m_state.runActive);
+    if (!m_state.runActive && m_focusBeforeRun && m_focusBeforeRun->isVisible())
+        m_focusBeforeRun->setFocus(Qt::OtherFocusReason);
     m_address->raise();
     m_address->move(m_strip->x() - m_address->width() - 20, 3);
     surface().recompose();
+}
+
+void MainWindow::keepKeysFromHiddenControls()
+{
+    // The settings control that has the focus would, once hidden, hand it on
+    // to the next control that takes it: a slot of the strip, unmarked. The
+    // window keeps the focus itself and hands the keys on (event()).
+    QWidget *focused = focusWidget();
+    if (focused && m_phase && m_phase->isAncestorOf(focused))
+        return;
+    if (focused && m_panel->isAncestorOf(focused))
+        m_focusBeforeRun = focused;
+    setFocus(Qt::OtherFocusReason);
 }
 
 void MainWindow::composeBackground()
@@ -251,7 +272,14 @@ void MainWindow::resizeEvent(QResizeEvent *event)
     m_strip->setGeometry(QRect(QPoint(width() - 72, 4), ControlStrip::Size));
     temelYarismaEkraniCiz();
     m_panel->layoutControls();
-    if (PhaseScreen *open = phaseScreen(); open && !open->isWindow())
+    if (PhaseScreen *open = phaseScreen())
+        placePhaseScreen(open);
+}
+
+void MainWindow::moveEvent(QMoveEvent *event)
+{
+    SkinWidget::moveEvent(event);
+    if (PhaseScreen *open = phaseScreen(); open && open->isWindow())
         placePhaseScreen(open);
 }
 
@@ -272,6 +300,7 @@ void MainWindow::toggleBackdrop()
     if (!m_backdropShown) {
         if (m_backdrop)
             m_backdrop->hide();
+        handBackFocus();
         return;
     }
     centreMainWindow();
@@ -301,16 +330,70 @@ void MainWindow::handBackFocus()
     if (isMinimized())
         return;
     raise();
-    QWidget *target = phaseScreen() ? static_cast<QWidget *>(phaseScreen()) : this;
-    target->raise();
-    target->activateWindow();
+    if (PhaseScreen *open = phaseScreen(); open && open->isVisible()) {
+        open->takeFocus();
+        return;
+    }
+    activateWindow();
+}
+
+bool MainWindow::event(QEvent *event)
+{
+    // (Events come from the base class's constructor too, before the members exist.)
+    switch (event->type()) {
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease:
+        // Keys typed while the activation is on its way to the phase screen
+        // are the screen's all the same; the screen's focused control (the
+        // answer grid or its open cell) takes them as its own.
+        if (PhaseScreen *open = phaseScreen(); open && open->isVisible() && !m_forwardingKey) {
+            QWidget *target = open->focusWidget() ? open->focusWidget() : open;
+            const QScopedValueRollback forwarding(m_forwardingKey, true);
+            QCoreApplication::sendEvent(target, event);
+            return true;
+        }
+        break;
+    case QEvent::WindowActivate:
+        // A click on the band, the backdrop switched off, the program
+        // restored: the keyboard goes on to the screen of the run.
+        if (PhaseScreen *open = phaseScreen(); open && open->isWindow() && open->isVisible())
+            QMetaObject::invokeMethod(this, &MainWindow::handBackFocus, Qt::QueuedConnection);
+        break;
+    default:
+        break;
+    }
+    return SkinWidget::event(event);
 }
 
 void MainWindow::changeEvent(QEvent *event)
 {
     SkinWidget::changeEvent(event);
-    if (event->type() == QEvent::WindowStateChange && isMinimized() && m_backdrop)
-        m_backdrop->hide(); // the flag stays: the next switch only clears it
+    if (event->type() != QEvent::WindowStateChange)
+        return;
+    PhaseScreen *open = phaseScreen();
+    if (isMinimized()) {
+        if (m_backdrop)
+            m_backdrop->hide(); // the flag stays: the next switch only clears it
+        // The phase screen goes with its owner, whatever the window manager
+        // does with owned windows.
+        if (open && open->isWindow())
+            open->hide();
+    } else if (open && (static_cast<QWindowStateChangeEvent *>(event)->oldState() & Qt::WindowMinimized)) {
+        placePhaseScreen(open);
+        open->showActive();
+    }
+}
+
+void MainWindow::checkPhaseScreenShown()
+{
+    PhaseScreen *open = phaseScreen();
+    if (!open || !open->isWindow() || !open->isVisible() || open->windowHandle()->isExposed() || isMinimized()
+        || !windowHandle() || !windowHandle()->isExposed())
+        return;
+    // Taken off the display from outside (unmapped or destroyed) while the
+    // main window stays: the run ends as on "Back", rather than leave a main
+    // window in its running look with no screen.
+    gosteriBitir();
 }
 
 void MainWindow::closeEvent(QCloseEvent *event)
