@@ -372,12 +372,12 @@ void MainWindow::changeEvent(QEvent *event)
         return;
     PhaseScreen *open = phaseScreen();
     if (isMinimized()) {
+        // The flag stays: the next switch only clears it. An open phase
+        // screen, an owned window, is minimised with its owner by the window
+        // manager (hidden by the program, it would be withdrawn, and some
+        // window managers then refuse to restore the owner).
         if (m_backdrop)
-            m_backdrop->hide(); // the flag stays: the next switch only clears it
-        // The phase screen goes with its owner, whatever the window manager
-        // does with owned windows.
-        if (open && open->isWindow())
-            open->hide();
+            m_backdrop->hide();
     } else if (open && (static_cast<QWindowStateChangeEvent *>(event)->oldState() & Qt::WindowMinimized)) {
         placePhaseScreen(open);
         open->showActive();
