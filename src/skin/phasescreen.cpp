@@ -23,6 +23,12 @@ PhaseScreen::PhaseScreen(QWidget *owner)
         m_placeAsked = 0;
         keepOverOwner();
     });
+    m_lossCheck.setSingleShot(true);
+    m_lossCheck.setInterval(LossGrace);
+    connect(&m_lossCheck, &QTimer::timeout, this, [this] {
+        if (isVisible() && windowHandle() && !windowHandle()->isExposed())
+            emit lostFromDisplay();
+    });
 }
 
 void PhaseScreen::setPhaseName(const QString &phase)
@@ -70,10 +76,16 @@ void PhaseScreen::watchWindowHandle()
 bool PhaseScreen::eventFilter(QObject *watched, QEvent *event)
 {
     // The window system reports a window it took off the display as no longer
-    // exposed; a screen the program hid itself is no longer visible either.
-    if (watched == windowHandle() && event->type() == QEvent::Expose && isVisible()
-        && !windowHandle()->isExposed())
-        QMetaObject::invokeMethod(this, &PhaseScreen::lostFromDisplay, Qt::QueuedConnection);
+    // exposed (a screen the program hid itself is no longer visible either).
+    // A window manager that switches desktops or minimises the program takes
+    // its windows off one after the other: the screen counts as lost only if
+    // it is still off once the others have had time to follow.
+    if (watched == windowHandle() && event->type() == QEvent::Expose) {
+        if (windowHandle()->isExposed())
+            m_lossCheck.stop();
+        else if (isVisible())
+            m_lossCheck.start();
+    }
     return SkinWidget::eventFilter(watched, event);
 }
 

@@ -27,8 +27,10 @@ public:
     bool isOpen() const { return m_open; }
 
 signals:
-    /// The window system took the shown screen off the display without the
-    /// program asking (unmapped or destroyed from outside, or minimised alone).
+    /// The shown screen has been off the display for a while without the
+    /// program asking: unmapped or destroyed from outside, or taken off with
+    /// the main window (another desktop, minimised), which the main window
+    /// tells apart.
     void lostFromDisplay();
 
 protected:
@@ -58,12 +60,14 @@ private:
     void watchWindowHandle();
 
     static constexpr int MaxPlaceRequests = 3;
+    static constexpr std::chrono::milliseconds LossGrace{500};
 
     bool m_activateWhenPainted = false;
     bool m_painted = false;
     bool m_open = true;
     int m_placeAsked = 0;
     QTimer m_placeRetry;
+    QTimer m_lossCheck;
 };
 
 } // namespace norvalis

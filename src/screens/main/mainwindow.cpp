@@ -387,12 +387,14 @@ void MainWindow::changeEvent(QEvent *event)
 void MainWindow::checkPhaseScreenShown()
 {
     PhaseScreen *open = phaseScreen();
-    if (!open || !open->isWindow() || !open->isVisible() || open->windowHandle()->isExposed() || isMinimized()
-        || !windowHandle() || !windowHandle()->isExposed())
+    if (!open || !open->isWindow() || !open->isVisible() || open->windowHandle()->isExposed())
         return;
-    // Taken off the display from outside (unmapped or destroyed) while the
-    // main window stays: the run ends as on "Back", rather than leave a main
-    // window in its running look with no screen.
+    // Gone with the main window (another desktop, minimised), it comes back
+    // with it. Gone alone, unmapped or destroyed from outside, it would leave
+    // a main window in its running look with no screen: the run ends as on
+    // "Back".
+    if (isMinimized() || !windowHandle() || !windowHandle()->isExposed())
+        return;
     gosteriBitir();
 }
 
