@@ -113,12 +113,24 @@ void PhaseScreen::moveEvent(QMoveEvent *event)
     keepOverOwner();
 }
 
+QRect PhaseScreen::placeInOwner() const
+{
+    const QWidget *owner = parentWidget();
+    return placement::phaseScreenRect(isWindow() ? owner->geometry() : owner->rect());
+}
+
+void PhaseScreen::placeOverOwner()
+{
+    if (parentWidget())
+        setGeometry(placeInOwner());
+}
+
 void PhaseScreen::keepOverOwner()
 {
     QWidget *owner = parentWidget();
     if (!isWindow() || !owner || !isVisible() || isMinimized() || owner->isMinimized())
         return;
-    const QRect place = placement::phaseScreenRect(owner->geometry());
+    const QRect place = placeInOwner();
     if (geometry() == place) {
         m_placeAsked = 0;
         return;

@@ -23,6 +23,9 @@ public:
     /// Brings the screen to the front and makes it the active window, unless
     /// its first frame is still on the way (showActive activates it then).
     void takeFocus();
+    /// Lays the screen over its owner's client area (in the owner's
+    /// coordinates when it lies inside the owner).
+    void placeOverOwner();
     /// False once the screen has been closed: it only waits to be deleted.
     bool isOpen() const { return m_open; }
 
@@ -56,6 +59,7 @@ protected:
     void closeEvent(QCloseEvent *event) override;
 
 private:
+    QRect placeInOwner() const;
     void keepOverOwner();
     void watchWindowHandle();
 

@@ -104,7 +104,7 @@ void MainWindow::followScreen(const QRect &screen)
 {
     setGeometry(placement::mainWindowPlace(screen).value_or(screen));
     if (PhaseScreen *open = phaseScreen())
-        placePhaseScreen(open);
+        open->placeOverOwner();
     if (m_backdrop)
         m_backdrop->cover(screen);
 }
@@ -158,9 +158,9 @@ void MainWindow::gosteriBitir()
 template <typename Screen> void MainWindow::openPhaseScreen()
 {
     auto *screen = new Screen(ScreenContext{m_state, *this, m_atlas, m_sound(), m_clock, m_timers}, this);
-    placePhaseScreen(screen);
+    screen->placeOverOwner();
     m_phase = screen;
-    connect(screen, &PhaseScreen::lostFromDisplay, this, &MainWindow::checkPhaseScreenShown);
+    connect(screen, &PhaseScreen::lostFromDisplay, this, &MainWindow::phaseScreenLost);
     // One that opens while the program is minimised waits until it is restored.
     if (!isMinimized())
         screen->showActive();
@@ -273,14 +273,14 @@ void MainWindow::resizeEvent(QResizeEvent *event)
     temelYarismaEkraniCiz();
     m_panel->layoutControls();
     if (PhaseScreen *open = phaseScreen())
-        placePhaseScreen(open);
+        open->placeOverOwner();
 }
 
 void MainWindow::moveEvent(QMoveEvent *event)
 {
     SkinWidget::moveEvent(event);
     if (PhaseScreen *open = phaseScreen(); open && open->isWindow())
-        placePhaseScreen(open);
+        open->placeOverOwner();
 }
 
 void MainWindow::stripMinimise()
@@ -316,13 +316,7 @@ void MainWindow::centreMainWindow()
 {
     move(placement::centredPosition(size(), screen()->availableGeometry()));
     if (PhaseScreen *open = phaseScreen())
-        placePhaseScreen(open);
-}
-
-void MainWindow::placePhaseScreen(QWidget *screen) const
-{
-    // A phase screen inside the main window is placed in the window's own coordinates.
-    screen->setGeometry(placement::phaseScreenRect(screen->isWindow() ? geometry() : rect()));
+        open->placeOverOwner();
 }
 
 void MainWindow::handBackFocus()
@@ -379,12 +373,12 @@ void MainWindow::changeEvent(QEvent *event)
         if (m_backdrop)
             m_backdrop->hide();
     } else if (open && (static_cast<QWindowStateChangeEvent *>(event)->oldState() & Qt::WindowMinimized)) {
-        placePhaseScreen(open);
+        open->placeOverOwner();
         open->showActive();
     }
 }
 
-void MainWindow::checkPhaseScreenShown()
+void MainWindow::phaseScreenLost()
 {
     PhaseScreen *open = phaseScreen();
     if (!open || !open->isWindow() || !open->isVisible() || open->windowHandle()->isExposed())

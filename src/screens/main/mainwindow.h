@@ -77,14 +77,15 @@ protected:
 private:
     template <typename Screen> void openPhaseScreen();
     void closePhaseScreen();
-    void placePhaseScreen(QWidget *screen) const;
     void watchScreen(QScreen *screen);
     void placeSettingsPanel();
     /// Draws the window's persistent picture from the run state and shows it; touches no widget.
     void composeBackground();
     void handBackFocus();
     void keepKeysFromHiddenControls();
-    void checkPhaseScreenShown();
+    /// The open phase screen has been off the display for a while: ends the
+    /// run unless the main window went with it.
+    void phaseScreenLost();
     void unloadAllForms();
     void stripMinimise();
     QFont titleFont() const;
