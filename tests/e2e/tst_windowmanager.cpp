@@ -242,23 +242,37 @@ private slots:
             typeAnswers(session, QStringLiteral("23"), 2);
     }
 
-    /// A phase screen that opens while the program is minimised waits for it:
-    /// restored, the program shows the new screen over the main window.
-    void aScreenThatOpensWhileMinimisedShowsOnRestore()
+    void aScreenThatOpensWhileTheProgramIsAwayShowsOnItsReturn_data()
     {
+        QTest::addColumn<bool>("minimised"); // otherwise left on its desktop for another one
+        QTest::newRow("minimised") << true;
+        QTest::newRow("on another desktop") << false;
+    }
+    /// A phase screen that opens while the program is minimised, or while the
+    /// user is on another desktop, waits for it: back, the program shows the
+    /// new screen over the main window, with the keyboard.
+    void aScreenThatOpensWhileTheProgramIsAwayShowsOnItsReturn()
+    {
+        QFETCH(bool, minimised);
         Session session;
         runTo(session, Presentation, true);
         if (QTest::currentTestFailed())
             return;
-        xdotool(session, {QStringLiteral("windowminimize"), session.main});
-        QVERIFY2(nothingShows(session), "the program's windows are minimised together");
-        // The presentation ends and closes while minimised; recall opens unseen.
+        if (minimised)
+            xdotool(session, {QStringLiteral("windowminimize"), session.main});
+        else
+            xdotool(session, {QStringLiteral("set_desktop"), QStringLiteral("1")});
+        QVERIFY2(nothingShows(session), "the program's windows go together");
+        // The presentation ends and closes meanwhile; recall opens unseen.
         QVERIFY2(session.program.waitFor([&] {
             return xdotool(session, {QStringLiteral("search"), QStringLiteral("--name"), PresentationTitle}).isEmpty();
         }, 60000),
                  "the presentation ends");
-        QVERIFY2(nothingShows(session), "recall waits for the program to be restored");
-        xdotool(session, {QStringLiteral("windowactivate"), session.main});
+        QVERIFY2(nothingShows(session), "recall waits for the program to come back");
+        if (minimised)
+            xdotool(session, {QStringLiteral("windowactivate"), session.main});
+        else
+            xdotool(session, {QStringLiteral("set_desktop"), QStringLiteral("0")});
         verifyOneProgram(session, RecallTitle);
         typeAnswers(session, QStringLiteral("12"), 1);
     }
