@@ -20,6 +20,19 @@
 
 namespace norvalis::e2e {
 
+namespace {
+/// Asks a process started here to end, and kills it if it has not within `graceMs`.
+void stop(QProcess &process, int graceMs)
+{
+    if (process.state() == QProcess::NotRunning)
+        return;
+    process.terminate();
+    if (!process.waitForFinished(graceMs))
+        process.kill();
+    process.waitForFinished(5000);
+}
+} // namespace
+
 bool toolsAvailable()
 {
     for (const char *tool : {"Xvfb", "xdotool", "import"})
@@ -111,12 +124,7 @@ VirtualDisplay::VirtualDisplay(QSize screen)
 
 VirtualDisplay::~VirtualDisplay()
 {
-    if (m_server.state() != QProcess::NotRunning) {
-        m_server.terminate();
-        if (!m_server.waitForFinished(5000))
-            m_server.kill();
-        m_server.waitForFinished(5000);
-    }
+    stop(m_server, 5000);
 }
 
 QString VirtualDisplay::run(const QString &program, const QStringList &arguments, int *exitCode) const
@@ -287,12 +295,7 @@ WindowManager::WindowManager(const VirtualDisplay &display)
 
 WindowManager::~WindowManager()
 {
-    if (m_process.state() != QProcess::NotRunning) {
-        m_process.terminate();
-        if (!m_process.waitForFinished(5000))
-            m_process.kill();
-        m_process.waitForFinished(5000);
-    }
+    stop(m_process, 5000);
 }
 
 Program::Program(const VirtualDisplay &display, const QStringList &environment)
@@ -310,12 +313,7 @@ Program::Program(const VirtualDisplay &display, const QStringList &environment)
 
 Program::~Program()
 {
-    if (m_process.state() != QProcess::NotRunning) {
-        m_process.terminate();
-        if (!m_process.waitForFinished(10000))
-            m_process.kill();
-        m_process.waitForFinished(5000);
-    }
+    stop(m_process, 10000);
 }
 
 std::optional<QString> Program::waitForWindow(const QString &name, int timeoutMs)
