@@ -18,7 +18,7 @@ PhaseScreen::PhaseScreen(QWidget *owner)
 {
     setAttribute(Qt::WA_DeleteOnClose);
     m_placeRetry.setSingleShot(true);
-    m_placeRetry.setInterval(std::chrono::milliseconds(500));
+    m_placeRetry.setInterval(PlaceRetryInterval);
     connect(&m_placeRetry, &QTimer::timeout, this, [this] {
         m_placeAsked = 0;
         keepOverOwner();

@@ -64,6 +64,7 @@ private:
     void watchWindowHandle();
 
     static constexpr int MaxPlaceRequests = 3;
+    static constexpr std::chrono::milliseconds PlaceRetryInterval{500};
     static constexpr std::chrono::milliseconds LossGrace{500};
 
     bool m_activateWhenPainted = false;

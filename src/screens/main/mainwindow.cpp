@@ -333,7 +333,8 @@ void MainWindow::handBackFocus()
 
 bool MainWindow::event(QEvent *event)
 {
-    // (Events come from the base class's constructor too, before the members exist.)
+    // Called while the members are still being built too (the child widgets
+    // announce themselves): only the events of a running program below look at them.
     switch (event->type()) {
     case QEvent::KeyPress:
     case QEvent::KeyRelease:
