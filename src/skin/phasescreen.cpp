@@ -49,6 +49,8 @@ bool PhaseScreen::event(QEvent *event)
 
 void PhaseScreen::showActive()
 {
+    // Minimised on its own before, it comes back with the program.
+    setWindowState(windowState() & ~Qt::WindowMinimized);
     show();
     raise();
     // Laid over the main window, the screen is active with it; shown again
@@ -145,6 +147,16 @@ void PhaseScreen::keepOverOwner()
     }
     ++m_placeAsked;
     setGeometry(place);
+}
+
+void PhaseScreen::changeEvent(QEvent *event)
+{
+    SkinWidget::changeEvent(event);
+    // Some window managers minimise an owned window alone (its own key or
+    // menu): the program goes with it, as one window.
+    QWidget *owner = parentWidget();
+    if (event->type() == QEvent::WindowStateChange && isWindow() && isMinimized() && owner && !owner->isMinimized())
+        owner->showMinimized();
 }
 
 void PhaseScreen::closeEvent(QCloseEvent *event)

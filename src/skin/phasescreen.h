@@ -52,6 +52,8 @@ protected:
     /// own (by a window manager, a tool), it goes back to its place.
     void moveEvent(QMoveEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
+    /// Minimised on its own, the screen minimises its owner too.
+    void changeEvent(QEvent *event) override;
     /// A close that comes from outside the program (a window manager's close
     /// button, Alt+F4) closes the whole program, as closing the main window
     /// does; the phase flow closes its screens itself. Screens that override

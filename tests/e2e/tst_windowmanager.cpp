@@ -199,6 +199,7 @@ private slots:
         QTest::addColumn<QString>("how");
         QTest::addColumn<int>("phase");
         const QStringList ways{QStringLiteral("a click on the band"), QStringLiteral("restored from minimised"),
+                               QStringLiteral("restored after its screen was minimised"),
                                QStringLiteral("back from another desktop")};
         const QStringList phases{QStringLiteral("presentation"), QStringLiteral("recall"), QStringLiteral("results")};
         for (const QString &how : ways)
@@ -225,8 +226,9 @@ private slots:
         if (how == QLatin1String("a click on the band")) {
             // Left of the web address, above the phase screen.
             session.display.click(mainGeometry(session).topLeft() + QPoint(300, 12));
-        } else if (how == QLatin1String("restored from minimised")) {
-            xdotool(session, {QStringLiteral("windowminimize"), session.main});
+        } else if (how.startsWith(QLatin1String("restored"))) {
+            const bool screenAlone = how.endsWith(QLatin1String("its screen was minimised"));
+            xdotool(session, {QStringLiteral("windowminimize"), screenAlone ? session.screen : session.main});
             QVERIFY2(nothingShows(session), "the program's windows are minimised together");
             // (The synchronous form fails under this window manager.)
             xdotool(session, {QStringLiteral("windowactivate"), session.main});

@@ -446,20 +446,27 @@ private slots:
     {
         QTest::addColumn<int>("phase");
         QTest::addColumn<bool>("acrossAPhaseChange");
-        QTest::newRow("presentation") << 0 << false;
-        QTest::newRow("recall") << 1 << false;
-        QTest::newRow("results") << 2 << false;
-        QTest::newRow("presentation ends while minimised") << 0 << true;
-        QTest::newRow("recall ends while minimised") << 1 << true;
+        QTest::addColumn<bool>("screenAlone"); // the phase screen minimised on its own
+        QTest::newRow("presentation") << 0 << false << false;
+        QTest::newRow("recall") << 1 << false << false;
+        QTest::newRow("results") << 2 << false << false;
+        QTest::newRow("presentation ends while minimised") << 0 << true << false;
+        QTest::newRow("recall ends while minimised") << 1 << true << false;
+        QTest::newRow("the presentation screen minimised alone") << 0 << false << true;
+        QTest::newRow("the recall screen minimised alone") << 1 << false << true;
     }
     void phaseScreensAreMinimisedAndRestoredWithTheMainWindow()
     {
         QFETCH(int, phase);
         QFETCH(bool, acrossAPhaseChange);
+        QFETCH(bool, screenAlone);
         runTo(phase);
         // A screen already shown is minimised by the window manager, which
         // this platform has not; only what the program does is looked at here.
-        window->showMinimized();
+        if (screenAlone)
+            window->phaseScreen()->showMinimized();
+        else
+            window->showMinimized();
         QTRY_VERIFY(window->isMinimized());
         if (acrossAPhaseChange) {
             // As the presentation's last tick or the recall's time-out does.
@@ -475,6 +482,7 @@ private slots:
         window->showNormal();
         window->activateWindow(); // as a window manager does for the window it restores
         verifyOneProgram();
+        QVERIFY(!window->phaseScreen()->isMinimized());
         if (auto *recall = qobject_cast<RecallScreen *>(window->phaseScreen()))
             QVERIFY(recall->clock().isRunning());
     }
