@@ -440,6 +440,25 @@ private slots:
             QCOMPARE(window->controlStrip()->shownLook(slot), atlas::GlyphLook::Normal);
     }
 
+    // Back from a run, the settings control that had the focus has it again,
+    // once: redraws after that leave the focus where the user has put it.
+    void theFocusComesBackToTheSettingsAfterARun()
+    {
+        window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(window.get()));
+        SettingsPanel *panel = window->settingsPanel();
+        panel->startButton()->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(window->windowHandle(), Qt::Key_Space);
+        QVERIFY(window->phaseScreen());
+        click(window->phaseScreen(), "btnBack");
+        settle();
+        QVERIFY(!window->state().runActive);
+        QCOMPARE(window->focusWidget(), panel->startButton());
+        panel->durationList()->setFocus(Qt::TabFocusReason);
+        window->resize(window->width() - 10, window->height());
+        QCOMPARE(window->focusWidget(), panel->durationList());
+    }
+
     // A phase screen is minimised and restored with its owner; one that opens
     // while the program is minimised waits for it, its clock still.
     void phaseScreensAreMinimisedAndRestoredWithTheMainWindow_data()

@@ -195,8 +195,12 @@ void MainWindow::temelYarismaEkraniCiz()
     if (m_state.runActive)
         keepKeysFromHiddenControls();
     m_panel->setVisible(!m_state.runActive);
-    if (!m_state.runActive && m_focusBeforeRun && m_focusBeforeRun->isVisible())
-        m_focusBeforeRun->setFocus(Qt::OtherFocusReason);
+    if (!m_state.runActive && m_focusBeforeRun) {
+        // Back from a run, once: later redraws leave the focus where the user puts it.
+        if (m_focusBeforeRun->isVisible())
+            m_focusBeforeRun->setFocus(Qt::OtherFocusReason);
+        m_focusBeforeRun.clear();
+    }
     m_address->raise();
     m_address->move(m_strip->x() - m_address->width() - 20, 3);
     surface().recompose();
@@ -367,10 +371,11 @@ void MainWindow::changeEvent(QEvent *event)
         return;
     PhaseScreen *open = phaseScreen();
     if (isMinimized()) {
-        // The flag stays: the next switch only clears it. An open phase
-        // screen, an owned window, is minimised with its owner by the window
-        // manager (hidden by the program, it would be withdrawn, and some
-        // window managers then refuse to restore the owner).
+        // The backdrop goes; its flag stays (the next switch only clears it).
+        // An open phase screen, an owned window, is left to the window
+        // manager, which minimises it with its owner: hidden by the program,
+        // it would be withdrawn, and some window managers then refuse to
+        // restore the owner.
         if (m_backdrop)
             m_backdrop->hide();
     } else if (open && (static_cast<QWindowStateChangeEvent *>(event)->oldState() & Qt::WindowMinimized)) {
