@@ -288,7 +288,7 @@ class TestRecallAndResults : public QObject {
             return {};
         const QRect cell = firstCell.isValid() ? firstCell : m_places.recallCells[1];
         const bool ready = program.waitFor([&] {
-            if (display.run(QStringLiteral("xdotool"), {QStringLiteral("getwindowfocus")}) != *recall)
+            if (display.focusWindow() != *recall)
                 return false;
             return isCurrentCell(display.screenshot(), cell);
         });

@@ -17,8 +17,9 @@ namespace norvalis {
 class Grid;
 }
 
-/// End-to-end fixtures: a virtual X display of a chosen size and the real
-/// program started on it exactly as a user starts it.
+/// End-to-end fixtures: a virtual X display of a chosen size, a window
+/// manager on it when wanted, the real program started on it exactly as a
+/// user starts it, and what a screenshot tells about the program's grids.
 namespace norvalis::e2e {
 
 /// The titles the program's windows carry on the display.
