@@ -7,6 +7,7 @@
 #include "skin/fonts.h"
 
 #include <QHeaderView>
+#include <QFocusEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPainter>
@@ -182,6 +183,13 @@ protected:
             // The middle button would paste the X selection.
             if (static_cast<QMouseEvent *>(event)->button() == Qt::MiddleButton)
                 return true;
+            break;
+        case QEvent::FocusOut:
+            // Another window became active (the user clicked elsewhere, the
+            // program was minimised): the answer half typed stays open, and
+            // the next digit goes on with it once the window is back.
+            if (static_cast<QFocusEvent *>(event)->reason() == Qt::ActiveWindowFocusReason)
+                return false;
             break;
         default:
             break;

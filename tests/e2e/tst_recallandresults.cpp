@@ -46,42 +46,10 @@ constexpr QRgb Missing = qRgb(255, 185, 185);
 constexpr QRgb Blank = qRgb(255, 255, 255);
 constexpr QRgb PanelColour = qRgb(192, 192, 255); // the presentation's question panel
 
-/// Pixels that belong to a drawn figure: the presented numbers are black, the
-/// typed answers black, the mark of the current cell dark blue.
-bool isDark(QRgb p)
-{
-    return qGray(p) < 96;
-}
-
 /// The score grid's red type, antialiased edges included.
 bool isScoreRed(QRgb p)
 {
     return qRed(p) > 160 && qGreen(p) < 110 && qBlue(p) < 110;
-}
-
-using Mask = std::vector<unsigned char>;
-
-/// Which pixels of an area hold ink, looking at every `step`-th pixel across and down.
-Mask maskOf(const QImage &image, bool (*ink)(QRgb), const QRect &area, int step = 1)
-{
-    const QImage rgb = image.convertToFormat(QImage::Format_RGB32);
-    Mask mask;
-    for (int y = area.top(); y <= area.bottom(); y += step) {
-        const auto *line = reinterpret_cast<const QRgb *>(rgb.constScanLine(y));
-        for (int x = area.left(); x <= area.right(); x += step)
-            mask.push_back(ink(line[x]));
-    }
-    return mask;
-}
-
-Mask maskOf(const QImage &image, bool (*ink)(QRgb))
-{
-    return maskOf(image, ink, image.rect());
-}
-
-qsizetype inkOf(const Mask &mask)
-{
-    return std::count(mask.begin(), mask.end(), 1);
 }
 
 /// Pixels where one figure has ink and the other has not.
@@ -116,18 +84,6 @@ QRgb dominantColour(const QImage &image)
 QString colourName(QRgb c)
 {
     return QStringLiteral("RGB(%1, %2, %3)").arg(qRed(c)).arg(qGreen(c)).arg(qBlue(c));
-}
-
-/// The inside of a grid cell, clear of its lines and of the mark of the current cell.
-QRect inside(const QRect &cell)
-{
-    return cell.adjusted(3, 3, -4, -4);
-}
-
-QRect cellRect(const Grid &grid, int row, int column)
-{
-    return QRect(grid.columnViewportPosition(column), grid.rowViewportPosition(row), grid.columnWidth(column),
-                 grid.rowHeight(row));
 }
 
 /// Where things are on the 1280 x 1024 screen, laid out here with the
@@ -332,24 +288,11 @@ class TestRecallAndResults : public QObject {
             return {};
         const QRect cell = firstCell.isValid() ? firstCell : m_places.recallCells[1];
         const bool ready = program.waitFor([&] {
-            if (display.run(QStringLiteral("xdotool"), {QStringLiteral("getwindowfocus")}) != *recall)
+            if (display.focusWindow() != *recall)
                 return false;
-            return isCurrent(display.screenshot(), cell);
+            return isCurrentCell(display.screenshot(), cell);
         });
         return ready ? *recall : QString();
-    }
-
-    /// The dark mark of the current cell at the cell's left and top edges.
-    static bool isCurrent(const QImage &shot, const QRect &cell)
-    {
-        return isDark(shot.pixel(cell.left() + 1, cell.center().y()))
-            && isDark(shot.pixel(cell.center().x(), cell.top() + 1));
-    }
-
-    static bool holdsInk(const QImage &shot, const QRect &cell)
-    {
-        const Mask ink = maskOf(shot.copy(inside(cell)), isDark);
-        return inkOf(ink) >= 5;
     }
 
     /// The score the score grid shows: the rendering its red type is nearest to.
@@ -388,7 +331,7 @@ class TestRecallAndResults : public QObject {
 
     QRgb resultsCellColour(const QImage &shot, int question) const
     {
-        return dominantColour(shot.copy(inside(m_places.resultsCells[question])));
+        return dominantColour(shot.copy(cellInside(m_places.resultsCells[question])));
     }
 
 private slots:
@@ -417,12 +360,12 @@ private slots:
         QImage shot;
         QVERIFY2(program.waitFor([&] {
             shot = display.screenshot();
-            return isCurrent(shot, cells[14]);
+            return isCurrentCell(shot, cells[14]);
         }),
                  "the cell after the thirteenth digit becomes current");
         for (int c = 1; c <= 13; ++c) {
             QVERIFY2(holdsInk(shot, cells[c]), qPrintable(QStringLiteral("cell %1 holds its digit").arg(c)));
-            QVERIFY2(!isCurrent(shot, cells[c]), qPrintable(QStringLiteral("cell %1 is left").arg(c)));
+            QVERIFY2(!isCurrentCell(shot, cells[c]), qPrintable(QStringLiteral("cell %1 is left").arg(c)));
         }
         QVERIFY2(!holdsInk(shot, cells[14]), "the current cell is still empty");
 
@@ -485,7 +428,7 @@ private slots:
         QVERIFY2(!waitForRecall(display, program, EventLimitMs).isEmpty(), "recall opens and takes the keys");
 
         display.run(QStringLiteral("xdotool"), {QStringLiteral("type"), QStringLiteral("1234567890")});
-        QVERIFY2(program.waitFor([&] { return isCurrent(display.screenshot(), m_places.recallCells[11]); }),
+        QVERIFY2(program.waitFor([&] { return isCurrentCell(display.screenshot(), m_places.recallCells[11]); }),
                  "every answer is in");
         press(QStringLiteral("ctrl+Tab"));
         press(QStringLiteral("space"));
@@ -642,7 +585,7 @@ private slots:
         display.run(QStringLiteral("xdotool"), type + QStringList{firstFive});
         display.key(QStringLiteral("Right"));
         display.run(QStringLiteral("xdotool"), type + QStringList{lastFour});
-        QVERIFY2(program.waitFor([&] { return isCurrent(display.screenshot(), m_places.recallCells[11]); }),
+        QVERIFY2(program.waitFor([&] { return isCurrentCell(display.screenshot(), m_places.recallCells[11]); }),
                  "every answer is in");
 
         display.click(m_places.recallFinish.center());

@@ -1,12 +1,15 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "e2e.h"
 
+#include "widgets/grid.h"
+
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QThread>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
@@ -16,6 +19,19 @@
 #include <xcb/xcb.h>
 
 namespace norvalis::e2e {
+
+namespace {
+/// Asks a process started here to end, and kills it if it has not within `graceMs`.
+void stop(QProcess &process, int graceMs)
+{
+    if (process.state() == QProcess::NotRunning)
+        return;
+    process.terminate();
+    if (!process.waitForFinished(graceMs))
+        process.kill();
+    process.waitForFinished(5000);
+}
+} // namespace
 
 void applySettings(QProcessEnvironment &environment, const QStringList &settings)
 {
@@ -33,6 +49,55 @@ bool toolsAvailable()
         if (QStandardPaths::findExecutable(QLatin1String(tool)).isEmpty())
             return false;
     return true;
+}
+
+bool isDark(QRgb p)
+{
+    return qGray(p) < 96;
+}
+
+Mask maskOf(const QImage &image, bool (*ink)(QRgb), const QRect &area, int step)
+{
+    const QImage rgb = image.convertToFormat(QImage::Format_RGB32);
+    Mask mask;
+    for (int y = area.top(); y <= area.bottom(); y += step) {
+        const auto *line = reinterpret_cast<const QRgb *>(rgb.constScanLine(y));
+        for (int x = area.left(); x <= area.right(); x += step)
+            mask.push_back(ink(line[x]));
+    }
+    return mask;
+}
+
+Mask maskOf(const QImage &image, bool (*ink)(QRgb))
+{
+    return maskOf(image, ink, image.rect());
+}
+
+qsizetype inkOf(const Mask &mask)
+{
+    return std::count(mask.begin(), mask.end(), 1);
+}
+
+QRect cellRect(const Grid &grid, int row, int column)
+{
+    return QRect(grid.columnViewportPosition(column), grid.rowViewportPosition(row), grid.columnWidth(column),
+                 grid.rowHeight(row));
+}
+
+QRect cellInside(const QRect &cell)
+{
+    return cell.adjusted(3, 3, -4, -4);
+}
+
+bool isCurrentCell(const QImage &shot, const QRect &cell)
+{
+    return isDark(shot.pixel(cell.left() + 1, cell.center().y()))
+        && isDark(shot.pixel(cell.center().x(), cell.top() + 1));
+}
+
+bool holdsInk(const QImage &shot, const QRect &cell)
+{
+    return inkOf(maskOf(shot.copy(cellInside(cell)), isDark)) >= 5;
 }
 
 VirtualDisplay::VirtualDisplay(QSize screen)
@@ -69,12 +134,7 @@ VirtualDisplay::VirtualDisplay(QSize screen)
 
 VirtualDisplay::~VirtualDisplay()
 {
-    if (m_server.state() != QProcess::NotRunning) {
-        m_server.terminate();
-        if (!m_server.waitForFinished(5000))
-            m_server.kill();
-        m_server.waitForFinished(5000);
-    }
+    stop(m_server, 5000);
 }
 
 QString VirtualDisplay::run(const QString &program, const QStringList &arguments, int *exitCode) const
@@ -96,25 +156,34 @@ QList<QPair<QString, QRect>> VirtualDisplay::visibleWindows(const QString &name)
     const QString ids = run(QStringLiteral("xdotool"),
                             {QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--name"),
                              QLatin1Char('^') + name + QLatin1Char('$')});
-    for (const QString &id : ids.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
-        const QString shell =
-            run(QStringLiteral("xdotool"), {QStringLiteral("getwindowgeometry"), QStringLiteral("--shell"), id});
-        QRect rect;
-        for (const QString &line : shell.split(QLatin1Char('\n'))) {
-            const QString key = line.section(QLatin1Char('='), 0, 0);
-            const int value = line.section(QLatin1Char('='), 1).toInt();
-            if (key == QLatin1String("X"))
-                rect.moveLeft(value);
-            else if (key == QLatin1String("Y"))
-                rect.moveTop(value);
-            else if (key == QLatin1String("WIDTH"))
-                rect.setWidth(value);
-            else if (key == QLatin1String("HEIGHT"))
-                rect.setHeight(value);
-        }
-        windows.append({id, rect});
-    }
+    for (const QString &id : ids.split(QLatin1Char('\n'), Qt::SkipEmptyParts))
+        windows.append({id, geometryOf(id)});
     return windows;
+}
+
+QRect VirtualDisplay::geometryOf(const QString &windowId) const
+{
+    const QString shell =
+        run(QStringLiteral("xdotool"), {QStringLiteral("getwindowgeometry"), QStringLiteral("--shell"), windowId});
+    QRect rect;
+    for (const QString &line : shell.split(QLatin1Char('\n'))) {
+        const QString key = line.section(QLatin1Char('='), 0, 0);
+        const int value = line.section(QLatin1Char('='), 1).toInt();
+        if (key == QLatin1String("X"))
+            rect.moveLeft(value);
+        else if (key == QLatin1String("Y"))
+            rect.moveTop(value);
+        else if (key == QLatin1String("WIDTH"))
+            rect.setWidth(value);
+        else if (key == QLatin1String("HEIGHT"))
+            rect.setHeight(value);
+    }
+    return rect;
+}
+
+QString VirtualDisplay::focusWindow() const
+{
+    return run(QStringLiteral("xdotool"), {QStringLiteral("getwindowfocus")});
 }
 
 QImage VirtualDisplay::screenshot() const
@@ -200,6 +269,45 @@ bool VirtualDisplay::requestClose(const QString &windowId) const
     return sent;
 }
 
+bool windowManagerAvailable()
+{
+    return !QStandardPaths::findExecutable(QStringLiteral("openbox")).isEmpty();
+}
+
+WindowManager::WindowManager(const VirtualDisplay &display)
+{
+    if (!display.isRunning() || !m_home.isValid())
+        return;
+    // Its settings, cache and session files go to a directory of its own.
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("DISPLAY"), display.name());
+    env.insert(QStringLiteral("HOME"), m_home.path());
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), m_home.filePath(QStringLiteral("config")));
+    env.insert(QStringLiteral("XDG_CACHE_HOME"), m_home.filePath(QStringLiteral("cache")));
+    m_process.setProcessEnvironment(env);
+    m_process.setStandardOutputFile(QProcess::nullDevice());
+    m_process.setStandardErrorFile(QProcess::nullDevice());
+    m_process.start(QStringLiteral("openbox"), {QStringLiteral("--sm-disable")});
+    if (!m_process.waitForStarted())
+        return;
+    // It manages the display once it has named itself on the root window.
+    QDeadlineTimer deadline(20000);
+    while (!deadline.hasExpired() && m_process.state() == QProcess::Running) {
+        const QString check = display.run(QStringLiteral("xprop"),
+                                          {QStringLiteral("-root"), QStringLiteral("_NET_SUPPORTING_WM_CHECK")});
+        if (check.contains(QLatin1String("window id"))) {
+            m_running = true;
+            return;
+        }
+        m_process.waitForFinished(50);
+    }
+}
+
+WindowManager::~WindowManager()
+{
+    stop(m_process, 5000);
+}
+
 Program::Program(const VirtualDisplay &display, const QStringList &environment, bool keepErrors)
     : m_display(display)
 {
@@ -214,12 +322,7 @@ Program::Program(const VirtualDisplay &display, const QStringList &environment, 
 
 Program::~Program()
 {
-    if (m_process.state() != QProcess::NotRunning) {
-        m_process.terminate();
-        if (!m_process.waitForFinished(10000))
-            m_process.kill();
-        m_process.waitForFinished(5000);
-    }
+    stop(m_process, 10000);
 }
 
 std::optional<QString> Program::waitForWindow(const QString &name, int timeoutMs)

@@ -7,12 +7,19 @@
 #include <QSize>
 #include <QString>
 #include <QStringList>
+#include <QTemporaryDir>
 
 #include <functional>
 #include <optional>
+#include <vector>
 
-/// End-to-end fixtures: a virtual X display of a chosen size and the real
-/// program started on it exactly as a user starts it.
+namespace norvalis {
+class Grid;
+}
+
+/// End-to-end fixtures: a virtual X display of a chosen size, a window
+/// manager on it when wanted, the real program started on it exactly as a
+/// user starts it, and what a screenshot tells about the program's grids.
 namespace norvalis::e2e {
 
 /// The titles the program's windows carry on the display.
@@ -33,6 +40,24 @@ void applySettings(QProcessEnvironment &environment, const QStringList &settings
 /// True when the tools the end-to-end tests drive (Xvfb, xdotool, import) are there.
 bool toolsAvailable();
 
+/// Pixels that belong to a drawn figure: the presented numbers and the typed
+/// answers are black, the mark of the current cell dark blue.
+bool isDark(QRgb p);
+/// Which pixels of an area hold ink, one entry per pixel looked at.
+using Mask = std::vector<unsigned char>;
+/// The ink of an area, looking at every `step`-th pixel across and down.
+Mask maskOf(const QImage &image, bool (*ink)(QRgb), const QRect &area, int step = 1);
+Mask maskOf(const QImage &image, bool (*ink)(QRgb));
+qsizetype inkOf(const Mask &mask);
+/// A cell of a grid in the grid's own coordinates.
+QRect cellRect(const Grid &grid, int row, int column);
+/// The inside of a grid cell, clear of its lines and of the mark of the current cell.
+QRect cellInside(const QRect &cell);
+/// The grid cell at `cell` on the screen shows the dark mark of the current cell.
+bool isCurrentCell(const QImage &shot, const QRect &cell);
+/// The grid cell at `cell` on the screen holds a drawn figure (a typed digit).
+bool holdsInk(const QImage &shot, const QRect &cell);
+
 /// An Xvfb server of its own, on a free display number, stopped on destruction.
 class VirtualDisplay {
 public:
@@ -45,6 +70,10 @@ public:
     QString run(const QString &program, const QStringList &arguments, int *exitCode = nullptr) const;
     /// Visible top-level windows whose name matches, with their geometry.
     QList<QPair<QString, QRect>> visibleWindows(const QString &name) const;
+    /// Where a window (an id as xdotool gives it) lies on the screen.
+    QRect geometryOf(const QString &windowId) const;
+    /// The window that has the keyboard focus (an id as xdotool gives it).
+    QString focusWindow() const;
     /// The whole screen, as a user would see it.
     QImage screenshot() const;
     /// A user's left click at a point of the screen: the pointer moves there first.
@@ -63,6 +92,24 @@ private:
     QPoint pointer() const;
     QProcess m_server;
     QString m_name;
+};
+
+/// True when the window manager the tests use (openbox) is there.
+bool windowManagerAvailable();
+
+/// A window manager (openbox, with its own settings and no session) on a
+/// virtual display, stopped on destruction; start it before the program.
+class WindowManager {
+public:
+    explicit WindowManager(const VirtualDisplay &display);
+    ~WindowManager();
+    /// Running and managing the display's windows.
+    bool isRunning() const { return m_running; }
+
+private:
+    QTemporaryDir m_home;
+    QProcess m_process;
+    bool m_running = false;
 };
 
 /// The program under test on a virtual display.

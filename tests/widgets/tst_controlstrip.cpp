@@ -133,6 +133,36 @@ private slots:
         }
     }
 
+    // A slot acts on Space only while it shows the keyboard focus (the hover
+    // look), as the settings controls do; focus handed to it by a window
+    // coming to the front shows nothing, and Space then does nothing.
+    void spaceActsOnlyOnASlotThatShowsTheFocus_data()
+    {
+        QTest::addColumn<int>("reason");
+        QTest::addColumn<int>("clicks");
+        QTest::newRow("reached by Tab") << int(Qt::TabFocusReason) << 1;
+        QTest::newRow("reached by Shift+Tab") << int(Qt::BacktabFocusReason) << 1;
+        QTest::newRow("handed on by the window") << int(Qt::ActiveWindowFocusReason) << 0;
+        QTest::newRow("set by the program") << int(Qt::OtherFocusReason) << 0;
+    }
+    void spaceActsOnlyOnASlotThatShowsTheFocus()
+    {
+        QFETCH(int, reason);
+        QFETCH(int, clicks);
+        Fixture f;
+        f.window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&f.window));
+        QSignalSpy backdropSpy(f.strip, &ControlStrip::backdropSwitchClicked);
+        auto *slot = f.strip->findChild<QWidget *>(QStringLiteral("slot1"));
+        QVERIFY(slot);
+        f.window.setFocus(); // the window takes the focus first: the slot gets it anew
+        slot->setFocus(Qt::FocusReason(reason));
+        QTRY_VERIFY(slot->hasFocus());
+        QCOMPARE(f.strip->shownLook(1), clicks ? GlyphLook::Hover : GlyphLook::Normal);
+        QTest::keyClick(slot, Qt::Key_Space);
+        QCOMPARE(backdropSpy.count(), clicks);
+    }
+
     // A skinned button holds the grab while hovered, so a quick move from it
     // onto the close glyph reaches only the button; the press and release on
     // the glyph must still close.

@@ -5,8 +5,12 @@
 #include "core/placement.h"
 #include "core/questionstore.h"
 #include "screens/main/backdrop.h"
+#include "screens/main/controlstrip.h"
 #include "screens/main/mainwindow.h"
 #include "screens/main/settingspanel.h"
+#include "screens/recall/answergrid.h"
+#include "screens/recall/recallclock.h"
+#include "screens/recall/recallscreen.h"
 #include "skin/fonts.h"
 #include "skin/phasescreen.h"
 #include "skin/windowing.h"
@@ -18,6 +22,7 @@
 #include <QScreen>
 #include <QSignalSpy>
 #include <QTest>
+#include <QWindow>
 #include <QtTest/qtestspontaneevent.h>
 
 using namespace norvalis;
@@ -39,6 +44,44 @@ class TestPhaseFlow : public QObject {
 
     testing::FakeServices services;
     std::unique_ptr<MainWindow> window;
+
+    /// Starts a one-digit run and goes on to the phase screen `phase` (0
+    /// presentation, 1 recall, 2 results) by its "Finish"; that screen is
+    /// active afterwards.
+    void runTo(int phase)
+    {
+        window->activateWindow();
+        click(window->settingsPanel(), "btnStart");
+        for (int i = 0; i < phase; ++i) {
+            click(window->phaseScreen(), "btnFinish");
+            settle();
+        }
+        QVERIFY(window->phaseScreen());
+        QVERIFY(QTest::qWaitForWindowActive(window->phaseScreen()));
+    }
+
+    /// The program's windows that are shown.
+    static QList<QWidget *> shownWindows()
+    {
+        QList<QWidget *> shown;
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (w->isVisible())
+                shown << w;
+        return shown;
+    }
+
+    /// The main window and its one phase screen are all that shows, the screen
+    /// in front, active and laid over the main window.
+    void verifyOneProgram()
+    {
+        PhaseScreen *screen = window->phaseScreen();
+        QVERIFY(screen);
+        QTRY_COMPARE(QApplication::activeWindow(), screen);
+        QCOMPARE(shownWindows().size(), 2);
+        QVERIFY(shownWindows().contains(window.get()));
+        QVERIFY(shownWindows().contains(screen));
+        QCOMPARE(screen->geometry(), placement::phaseScreenRect(window->geometry()));
+    }
 
 private slots:
     void initTestCase() { fonts::registerBundledFonts(); }
@@ -304,6 +347,201 @@ private slots:
         qApp->notify(screen, &close); // sendEvent() would clear the flag
         settle();
         QVERIFY(screen.isNull());
+        QVERIFY(!window->isVisible());
+        QCOMPARE(window->findChildren<PhaseScreen *>().size(), 0);
+    }
+
+    // Whatever makes the main window active during a run, the keyboard goes
+    // on to the open phase screen: keys typed at once land there too, and
+    // the answer grid goes on from its current cell.
+    void activatingTheMainWindowHandsTheKeysToThePhaseScreen_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<int>("phase");
+        const QStringList ways{QStringLiteral("a click on the band"), QStringLiteral("the backdrop switched off"),
+                               QStringLiteral("restored from minimised")};
+        const QStringList phases{QStringLiteral("presentation"), QStringLiteral("recall"), QStringLiteral("results")};
+        for (const QString &how : ways)
+            for (int phase = 0; phase < 3; ++phase)
+                QTest::addRow("%s, %s", qPrintable(how), qPrintable(phases[phase])) << how << phase;
+    }
+    void activatingTheMainWindowHandsTheKeysToThePhaseScreen()
+    {
+        QFETCH(QString, how);
+        QFETCH(int, phase);
+        runTo(phase);
+        PhaseScreen *screen = window->phaseScreen();
+        auto *recall = qobject_cast<RecallScreen *>(screen);
+        if (recall) {
+            recall->grid()->setCurrentCell(2, 3);
+            QTRY_COMPARE(QApplication::focusWidget(), recall->grid());
+        }
+
+        if (how == QLatin1String("the backdrop switched off")) {
+            window->toggleBackdrop();
+            QTRY_COMPARE(QApplication::activeWindow(), screen);
+            window->activateWindow(); // the click on the strip's slot
+            window->toggleBackdrop();
+        } else if (how == QLatin1String("restored from minimised")) {
+            window->showMinimized();
+            QTRY_VERIFY(window->isMinimized());
+            window->showNormal();
+            window->activateWindow(); // as a window manager does
+        } else {
+            window->activateWindow(); // as the window system does for a click
+        }
+        // A key typed before the activation has gone on, and one after.
+        QTest::keyClick(window->windowHandle(), Qt::Key_7);
+        verifyOneProgram();
+        QTest::keyClick(QGuiApplication::focusWindow(), Qt::Key_8);
+
+        QCOMPARE(window->phaseScreen(), screen);
+        QVERIFY(window->state().runActive);
+        if (recall) {
+            QCOMPARE(recall->grid()->text(2, 3), QStringLiteral("7"));
+            QCOMPARE(recall->grid()->text(2, 4), QStringLiteral("8"));
+            QCOMPARE(recall->grid()->currentRow(), 2);
+            QCOMPARE(recall->grid()->currentColumn(), 5);
+        }
+    }
+
+    // During a run no hidden settings control and no unmarked slot of the
+    // strip takes a key: Space, Tab and Space, ... all go to the phase screen,
+    // whose controls show the focus.
+    void keysOnTheMainWindowDuringARunReachNoHiddenControl_data()
+    {
+        QTest::addColumn<int>("tabs");
+        QTest::newRow("Space") << 0;
+        QTest::newRow("Tab, Space") << 1;
+        QTest::newRow("Tab, Tab, Space") << 2;
+        QTest::newRow("Tab x 3, Space") << 3;
+    }
+    void keysOnTheMainWindowDuringARunReachNoHiddenControl()
+    {
+        QFETCH(int, tabs);
+        // START pressed from the keyboard, as a user without a mouse does.
+        window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(window.get()));
+        window->settingsPanel()->startButton()->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(window->windowHandle(), Qt::Key_Space);
+        PhaseScreen *screen = window->phaseScreen();
+        QVERIFY(screen);
+        for (int i = 0; i < tabs; ++i)
+            QTest::keyClick(window->windowHandle(), Qt::Key_Tab);
+        QTest::keyClick(window->windowHandle(), Qt::Key_Space);
+        settle();
+        QVERIFY(!window->backdropShown());
+        QVERIFY(!window->isMinimized());
+        QVERIFY(window->isVisible());
+        // The presentation's own buttons, which show the focus, may take a Tab and Space.
+        if (tabs == 0)
+            QCOMPARE(window->phaseScreen(), screen);
+        for (int slot : {1, 2, 4})
+            QCOMPARE(window->controlStrip()->shownLook(slot), atlas::GlyphLook::Normal);
+    }
+
+    // Back from a run, the settings control that had the focus has it again,
+    // once: redraws after that leave the focus where the user has put it.
+    void theFocusComesBackToTheSettingsAfterARun()
+    {
+        window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(window.get()));
+        SettingsPanel *panel = window->settingsPanel();
+        panel->startButton()->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(window->windowHandle(), Qt::Key_Space);
+        QVERIFY(window->phaseScreen());
+        click(window->phaseScreen(), "btnBack");
+        settle();
+        QVERIFY(!window->state().runActive);
+        QCOMPARE(window->focusWidget(), panel->startButton());
+        panel->durationList()->setFocus(Qt::TabFocusReason);
+        window->resize(window->width() - 10, window->height());
+        QCOMPARE(window->focusWidget(), panel->durationList());
+    }
+
+    // A phase screen is minimised and restored with its owner; one that opens
+    // while the program is minimised waits for it, its clock still.
+    void phaseScreensAreMinimisedAndRestoredWithTheMainWindow_data()
+    {
+        QTest::addColumn<int>("phase");
+        QTest::addColumn<bool>("acrossAPhaseChange");
+        QTest::addColumn<bool>("screenAlone"); // the phase screen minimised on its own
+        QTest::newRow("presentation") << 0 << false << false;
+        QTest::newRow("recall") << 1 << false << false;
+        QTest::newRow("results") << 2 << false << false;
+        QTest::newRow("presentation ends while minimised") << 0 << true << false;
+        QTest::newRow("recall ends while minimised") << 1 << true << false;
+        QTest::newRow("the presentation screen minimised alone") << 0 << false << true;
+        QTest::newRow("the recall screen minimised alone") << 1 << false << true;
+    }
+    void phaseScreensAreMinimisedAndRestoredWithTheMainWindow()
+    {
+        QFETCH(int, phase);
+        QFETCH(bool, acrossAPhaseChange);
+        QFETCH(bool, screenAlone);
+        runTo(phase);
+        // A screen already shown is minimised by the window manager, which
+        // this platform has not; only what the program does is looked at here.
+        if (screenAlone)
+            window->phaseScreen()->showMinimized();
+        else
+            window->showMinimized();
+        QTRY_VERIFY(window->isMinimized());
+        if (acrossAPhaseChange) {
+            // As the presentation's last tick or the recall's time-out does.
+            if (phase == 0)
+                window->cevapEtabinaGec();
+            else
+                window->sonucuGoster();
+            settle();
+            QVERIFY(!window->phaseScreen()->isVisible());
+            if (auto *recall = qobject_cast<RecallScreen *>(window->phaseScreen()))
+                QVERIFY2(!recall->clock().isRunning(), "the recall clock waits for the screen to show");
+        }
+        window->showNormal();
+        window->activateWindow(); // as a window manager does for the window it restores
+        verifyOneProgram();
+        QVERIFY(!window->phaseScreen()->isMinimized());
+        if (auto *recall = qobject_cast<RecallScreen *>(window->phaseScreen()))
+            QVERIFY(recall->clock().isRunning());
+    }
+
+    // The main window moved or resized, by a window manager or a tool: the
+    // phase screen follows; moved on its own, it goes back.
+    void thePhaseScreenFollowsTheMainWindow_data()
+    {
+        QTest::addColumn<int>("phase");
+        QTest::newRow("presentation") << 0;
+        QTest::newRow("recall") << 1;
+        QTest::newRow("results") << 2;
+    }
+    void thePhaseScreenFollowsTheMainWindow()
+    {
+        QFETCH(int, phase);
+        runTo(phase);
+        PhaseScreen *screen = window->phaseScreen();
+        window->move(37, 5);
+        QCOMPARE(screen->geometry(), QRect(37, 30, 1280, 775));
+        window->setGeometry(10, 20, 1200, 790);
+        QCOMPARE(screen->geometry(), QRect(10, 45, 1200, 765));
+        screen->move(300, 300);
+        QTRY_COMPARE(screen->geometry(), QRect(10, 45, 1200, 765));
+        screen->resize(400, 400);
+        QTRY_COMPARE(screen->geometry(), QRect(10, 45, 1200, 765));
+    }
+
+    // A close request that reaches a screen the phase flow has just closed
+    // (hidden, not yet deleted) still closes the program.
+    void aCloseRequestRacingAPhaseChangeClosesTheProgram()
+    {
+        runTo(0);
+        QPointer<PhaseScreen> closing = window->phaseScreen();
+        window->cevapEtabinaGec();
+        QVERIFY(!closing.isNull());
+        QCloseEvent close;
+        QSpontaneKeyEvent::setSpontaneous(&close);
+        qApp->notify(closing, &close);
+        settle();
         QVERIFY(!window->isVisible());
         QCOMPARE(window->findChildren<PhaseScreen *>().size(), 0);
     }

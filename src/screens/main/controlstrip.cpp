@@ -5,6 +5,7 @@
 
 #include <QAbstractButton>
 #include <QFocusEvent>
+#include <QKeyEvent>
 #include <QMouseEvent>
 
 #include <functional>
@@ -45,6 +46,22 @@ protected:
             m_shown = true;
             m_focusChanged(true);
         }
+    }
+    // A slot acts on keys only while it shows that it has the focus; an
+    // unmarked one passes them on to its window.
+    void keyPressEvent(QKeyEvent *event) override
+    {
+        if (m_shown)
+            QAbstractButton::keyPressEvent(event);
+        else
+            event->ignore();
+    }
+    void keyReleaseEvent(QKeyEvent *event) override
+    {
+        if (m_shown)
+            QAbstractButton::keyReleaseEvent(event);
+        else
+            event->ignore();
     }
     void focusOutEvent(QFocusEvent *event) override
     {

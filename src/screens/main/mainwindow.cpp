@@ -23,6 +23,7 @@
 #include <QLabel>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QScopedValueRollback>
 #include <QScreen>
 #include <QWindow>
 
@@ -104,7 +105,7 @@ void MainWindow::followScreen(const QRect &screen)
 {
     setGeometry(placement::mainWindowPlace(screen).value_or(screen));
     if (PhaseScreen *open = phaseScreen())
-        placePhaseScreen(open);
+        open->placeOverOwner();
     if (m_backdrop)
         m_backdrop->cover(screen);
 }
@@ -121,7 +122,7 @@ MainWindow::~MainWindow()
 
 PhaseScreen *MainWindow::phaseScreen() const
 {
-    return m_phase && m_phase->isVisible() ? m_phase.data() : nullptr;
+    return m_phase && m_phase->isOpen() ? m_phase.data() : nullptr;
 }
 
 void MainWindow::start()
@@ -162,9 +163,12 @@ void MainWindow::gosteriBitir()
 template <typename Screen> void MainWindow::openPhaseScreen()
 {
     auto *screen = new Screen(ScreenContext{m_state, *this, m_atlas, m_sound(), m_clock, m_timers}, this);
-    placePhaseScreen(screen);
+    screen->placeOverOwner();
     m_phase = screen;
-    screen->showActive();
+    connect(screen, &PhaseScreen::lostFromDisplay, this, &MainWindow::phaseScreenLost);
+    // One that opens while the program is minimised waits until it is restored.
+    if (!isMinimized())
+        screen->showActive();
 }
 
 void MainWindow::closePhaseScreen()
@@ -193,10 +197,31 @@ QFont MainWindow::titleFont() const
 
 void MainWindow::temelYarismaEkraniCiz()
 {
+    if (m_state.runActive)
+        keepKeysFromHiddenControls();
     m_panel->setVisible(!m_state.runActive);
+    if (!m_state.runActive && m_focusBeforeRun) {
+        // Back from a run, once: later redraws leave the focus where the user puts it.
+        if (m_focusBeforeRun->isVisible())
+            m_focusBeforeRun->setFocus(Qt::OtherFocusReason);
+        m_focusBeforeRun.clear();
+    }
     m_address->raise();
     m_address->move(m_strip->x() - m_address->width() - 20, 3);
     surface().recompose();
+}
+
+void MainWindow::keepKeysFromHiddenControls()
+{
+    // The settings control that has the focus would, once hidden, hand it on
+    // to the next control that takes it: a slot of the strip, unmarked. The
+    // window keeps the focus itself and hands the keys on (event()).
+    QWidget *focused = focusWidget();
+    if (focused && m_phase && m_phase->isAncestorOf(focused))
+        return;
+    if (focused && m_panel->isAncestorOf(focused))
+        m_focusBeforeRun = focused;
+    setFocus(Qt::OtherFocusReason);
 }
 
 void MainWindow::composeBackground()
@@ -256,8 +281,15 @@ void MainWindow::resizeEvent(QResizeEvent *event)
     m_strip->setGeometry(QRect(QPoint(width() - 72, 4), ControlStrip::Size));
     temelYarismaEkraniCiz();
     m_panel->layoutControls();
-    if (PhaseScreen *open = phaseScreen(); open && !open->isWindow())
-        placePhaseScreen(open);
+    if (PhaseScreen *open = phaseScreen())
+        open->placeOverOwner();
+}
+
+void MainWindow::moveEvent(QMoveEvent *event)
+{
+    SkinWidget::moveEvent(event);
+    if (PhaseScreen *open = phaseScreen(); open && open->isWindow())
+        open->placeOverOwner();
 }
 
 void MainWindow::stripMinimise()
@@ -277,6 +309,7 @@ void MainWindow::toggleBackdrop()
     if (!m_backdropShown) {
         if (m_backdrop)
             m_backdrop->hide();
+        handBackFocus();
         return;
     }
     centreMainWindow();
@@ -292,13 +325,7 @@ void MainWindow::centreMainWindow()
 {
     move(placement::centredPosition(size(), screen()->availableGeometry()));
     if (PhaseScreen *open = phaseScreen())
-        placePhaseScreen(open);
-}
-
-void MainWindow::placePhaseScreen(QWidget *screen) const
-{
-    // A phase screen inside the main window is placed in the window's own coordinates.
-    screen->setGeometry(placement::phaseScreenRect(screen->isWindow() ? geometry() : rect()));
+        open->placeOverOwner();
 }
 
 void MainWindow::handBackFocus()
@@ -306,16 +333,74 @@ void MainWindow::handBackFocus()
     if (isMinimized())
         return;
     raise();
-    QWidget *target = phaseScreen() ? static_cast<QWidget *>(phaseScreen()) : this;
-    target->raise();
-    target->activateWindow();
+    if (PhaseScreen *open = phaseScreen(); open && open->isVisible()) {
+        open->takeFocus();
+        return;
+    }
+    activateWindow();
+}
+
+bool MainWindow::event(QEvent *event)
+{
+    // Called while the members are still being built too (the child widgets
+    // announce themselves): only the events of a running program below look at them.
+    switch (event->type()) {
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease:
+        // Keys typed while the activation is on its way to the phase screen
+        // are the screen's all the same; the screen's focused control (the
+        // answer grid or its open cell) takes them as its own.
+        if (PhaseScreen *open = phaseScreen(); open && open->isVisible() && !m_forwardingKey) {
+            QWidget *target = open->focusWidget() ? open->focusWidget() : open;
+            const QScopedValueRollback forwarding(m_forwardingKey, true);
+            QCoreApplication::sendEvent(target, event);
+            return true;
+        }
+        break;
+    case QEvent::WindowActivate:
+        // A click on the band, the backdrop switched off, the program
+        // restored: the keyboard goes on to the screen of the run.
+        if (PhaseScreen *open = phaseScreen(); open && open->isWindow() && open->isVisible())
+            QMetaObject::invokeMethod(this, &MainWindow::handBackFocus, Qt::QueuedConnection);
+        break;
+    default:
+        break;
+    }
+    return SkinWidget::event(event);
 }
 
 void MainWindow::changeEvent(QEvent *event)
 {
     SkinWidget::changeEvent(event);
-    if (event->type() == QEvent::WindowStateChange && isMinimized() && m_backdrop)
-        m_backdrop->hide(); // the flag stays: the next switch only clears it
+    if (event->type() != QEvent::WindowStateChange)
+        return;
+    PhaseScreen *open = phaseScreen();
+    if (isMinimized()) {
+        // The backdrop goes; its flag stays (the next switch only clears it).
+        // An open phase screen, an owned window, is left to the window
+        // manager, which minimises it with its owner: hidden by the program,
+        // it would be withdrawn, and some window managers then refuse to
+        // restore the owner.
+        if (m_backdrop)
+            m_backdrop->hide();
+    } else if (open && (static_cast<QWindowStateChangeEvent *>(event)->oldState() & Qt::WindowMinimized)) {
+        open->placeOverOwner();
+        open->showActive();
+    }
+}
+
+void MainWindow::phaseScreenLost()
+{
+    PhaseScreen *open = phaseScreen();
+    if (!open || !open->isWindow() || !open->isVisible() || open->windowHandle()->isExposed())
+        return;
+    // Gone with the main window (another desktop, minimised), it comes back
+    // with it. Gone alone, unmapped or destroyed from outside, it would leave
+    // a main window in its running look with no screen: the run ends as on
+    // "Back".
+    if (isMinimized() || !windowHandle() || !windowHandle()->isExposed())
+        return;
+    gosteriBitir();
 }
 
 void MainWindow::closeEvent(QCloseEvent *event)

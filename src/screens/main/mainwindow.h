@@ -65,6 +65,10 @@ public:
     void followScreen(const QRect &screen);
 
 protected:
+    /// During a run, the keys the main window gets go on to the open phase
+    /// screen, and activating the main window activates that screen.
+    bool event(QEvent *event) override;
+    void moveEvent(QMoveEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
@@ -73,12 +77,15 @@ protected:
 private:
     template <typename Screen> void openPhaseScreen();
     void closePhaseScreen();
-    void placePhaseScreen(QWidget *screen) const;
     void watchScreen(QScreen *screen);
     void placeSettingsPanel();
     /// Draws the window's persistent picture from the run state and shows it; touches no widget.
     void composeBackground();
     void handBackFocus();
+    void keepKeysFromHiddenControls();
+    /// The open phase screen has been off the display for a while: ends the
+    /// run unless the main window went with it.
+    void phaseScreenLost();
     void unloadAllForms();
     void stripMinimise();
     QFont titleFont() const;
@@ -96,6 +103,8 @@ private:
     std::unique_ptr<Backdrop> m_backdrop;
     bool m_backdropShown = false;
     QPointer<PhaseScreen> m_phase;
+    QPointer<QWidget> m_focusBeforeRun;
+    bool m_forwardingKey = false;
     QMetaObject::Connection m_screenWatch;
 };
 
