@@ -57,8 +57,13 @@ private slots:
         }),
                  "the main window shows");
         QCOMPARE(found, QRect(0, 112, 1280, 800)); // as at the desktop's own scale
-        const QString errors = program.errorOutput();
-        QVERIFY2(errors.contains(QStringLiteral("norvalis-numbers: ignoring ") + setting + QLatin1Char(':')),
+        // The line was written at start; it is read from the pipe as it comes.
+        QString errors;
+        const QString expected = QStringLiteral("norvalis-numbers: ignoring ") + setting + QLatin1Char(':');
+        QVERIFY2(program.waitFor([&] {
+            errors += program.errorOutput();
+            return errors.contains(expected);
+        }),
                  qPrintable(errors));
     }
 
