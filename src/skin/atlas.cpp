@@ -2,8 +2,8 @@
 #include "skin/atlas.h"
 
 #include "skin/art/art.h"
-#include "skin/fonts.h"
 #include "skin/devicepixels.h"
+#include "skin/fonts.h"
 
 #include <QResource>
 #include <QtEndian>

@@ -87,9 +87,9 @@ QString faceFile(Face face)
     case Face::LiberationSans:
         return QStringLiteral(NORVALIS_LIBERATION_DIR "/LiberationSans-Regular.ttf");
     case Face::LiberationSansBold:
-        break;
+        return QStringLiteral(NORVALIS_LIBERATION_DIR "/LiberationSans-Bold.ttf");
     }
-    return QStringLiteral(NORVALIS_LIBERATION_DIR "/LiberationSans-Bold.ttf");
+    return {};
 }
 
 void registerBundledFonts()

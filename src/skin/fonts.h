@@ -2,7 +2,6 @@
 #pragma once
 
 #include <QFont>
-
 #include <QString>
 
 /// The two faces the program draws with, bundled so that text looks the same
