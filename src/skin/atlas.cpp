@@ -3,6 +3,7 @@
 
 #include "skin/art/art.h"
 #include "skin/devicepixels.h"
+#include "skin/fonts.h"
 
 #include <QResource>
 #include <QtEndian>
@@ -55,7 +56,7 @@ Atlas::Atlas(qreal ratio)
     }
     // Scaling the 1x picture would make every piece blocky or blurred; the
     // art is drawn again at the ratio instead, as finely as the text.
-    static const bool fontLoaded = art::loadWordMarkFont(QStringLiteral(":/fonts/LiberationSans-Bold.ttf"));
+    static const bool fontLoaded = art::loadWordMarkFont(fonts::faceFile(fonts::Face::LiberationSansBold));
     Q_UNUSED(fontLoaded);
     // The atlas has no alpha; ARGB32 makes copies onto the surfaces plain blits.
     m_image = art::drawAtlas(ratio).convertToFormat(QImage::Format_ARGB32_Premultiplied);

@@ -57,6 +57,16 @@ void useOwnConfiguration()
             setCurrent(config);
 }
 
+// The folders of the installed faces, given by the build when the fonts are
+// not embedded.
+#if defined(NORVALIS_TAHOMA_DIR) && defined(NORVALIS_LIBERATION_DIR)
+constexpr bool Embedded = false;
+#else
+constexpr bool Embedded = true;
+#define NORVALIS_TAHOMA_DIR ":/fonts"
+#define NORVALIS_LIBERATION_DIR ":/fonts"
+#endif
+
 QFont make(const QString &family, qreal points, bool bold)
 {
     QFont font(family);
@@ -67,6 +77,21 @@ QFont make(const QString &family, qreal points, bool bold)
 }
 } // namespace
 
+QString faceFile(Face face)
+{
+    switch (face) {
+    case Face::Tahoma:
+        return QStringLiteral(NORVALIS_TAHOMA_DIR "/tahoma.ttf");
+    case Face::TahomaBold:
+        return QStringLiteral(NORVALIS_TAHOMA_DIR "/tahomabd.ttf");
+    case Face::LiberationSans:
+        return QStringLiteral(NORVALIS_LIBERATION_DIR "/LiberationSans-Regular.ttf");
+    case Face::LiberationSansBold:
+        return QStringLiteral(NORVALIS_LIBERATION_DIR "/LiberationSans-Bold.ttf");
+    }
+    return {};
+}
+
 void registerBundledFonts()
 {
     static bool done = false;
@@ -74,11 +99,16 @@ void registerBundledFonts()
         return;
     done = true;
     useOwnConfiguration();
-    for (const char *file : {":/fonts/tahoma.ttf", ":/fonts/tahomabd.ttf", ":/fonts/LiberationSans-Regular.ttf",
-                             ":/fonts/LiberationSans-Bold.ttf"}) {
+    for (const Face face : {Face::Tahoma, Face::TahomaBold, Face::LiberationSans, Face::LiberationSansBold}) {
+        const QString file = faceFile(face);
+        if constexpr (!Embedded) {
+            // Given by name, the font engine maps the file and reads it in place.
+            QFontDatabase::addApplicationFont(file);
+            continue;
+        }
         // The fonts are embedded uncompressed; the font engine reads them in
         // place instead of from a copy on the heap.
-        const QResource resource(QString::fromLatin1(file));
+        const QResource resource(file);
         const QByteArray bytes = resource.compressionAlgorithm() == QResource::NoCompression
             ? QByteArray::fromRawData(reinterpret_cast<const char *>(resource.data()), resource.size())
             : resource.uncompressedData();

@@ -2,11 +2,21 @@
 #pragma once
 
 #include <QFont>
+#include <QString>
 
 /// The two faces the program draws with, bundled so that text looks the same
 /// on every machine: a Tahoma-compatible face and Liberation Sans (metrically
-/// compatible with Arial).
+/// compatible with Arial). They are embedded in the program, or, in a build
+/// for a system that installs the very same files (NORVALIS_SYSTEM_FONTS),
+/// read where they are installed.
 namespace norvalis::fonts {
+
+/// The four font files the program registers.
+enum class Face { Tahoma, TahomaBold, LiberationSans, LiberationSansBold };
+
+/// Where a face is read from: a resource path (":/fonts/...") when the fonts
+/// are embedded, else the installed file.
+QString faceFile(Face face);
 
 /// Registers the bundled faces; call once after the application object exists
 /// and before anything uses a font. Also makes "Tahoma" and "Arial" resolve to

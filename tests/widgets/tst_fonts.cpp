@@ -3,9 +3,11 @@
 #include "skin/surface.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QFontDatabase>
 #include <QFontInfo>
 #include <QLabel>
+#include <QRawFont>
 #include <QTest>
 
 using namespace norvalis;
@@ -86,6 +88,31 @@ private slots:
     {
         QFETCH(QFont, font);
         QCOMPARE(QFontInfo(font).family(), QStringLiteral("Tahoma"));
+    }
+
+    // Each face is read from the file the build names for it, embedded or
+    // installed, and that file holds that face and weight.
+    void eachFaceFileHoldsItsFace_data()
+    {
+        QTest::addColumn<int>("face");
+        QTest::addColumn<QString>("family");
+        QTest::addColumn<bool>("bold");
+        QTest::newRow("Tahoma") << int(fonts::Face::Tahoma) << "Tahoma" << false;
+        QTest::newRow("Tahoma bold") << int(fonts::Face::TahomaBold) << "Tahoma" << true;
+        QTest::newRow("Liberation Sans") << int(fonts::Face::LiberationSans) << "Liberation Sans" << false;
+        QTest::newRow("Liberation Sans bold") << int(fonts::Face::LiberationSansBold) << "Liberation Sans" << true;
+    }
+    void eachFaceFileHoldsItsFace()
+    {
+        QFETCH(int, face);
+        QFETCH(QString, family);
+        QFETCH(bool, bold);
+        QFile file(fonts::faceFile(fonts::Face(face)));
+        QVERIFY2(file.open(QIODevice::ReadOnly), qPrintable(file.fileName()));
+        const QRawFont raw(file.readAll(), 12);
+        QVERIFY(raw.isValid());
+        QCOMPARE(raw.familyName(), family);
+        QCOMPARE(raw.weight() >= QFont::Bold, bold);
     }
 
     void widgetsKeepTheFace()

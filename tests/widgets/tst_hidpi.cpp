@@ -35,7 +35,7 @@ private slots:
     {
         fonts::registerBundledFonts();
         QCOMPARE(QGuiApplication::primaryScreen()->devicePixelRatio(), 2.0);
-        QVERIFY(art::loadWordMarkFont(QStringLiteral(":/fonts/LiberationSans-Bold.ttf")));
+        QVERIFY(art::loadWordMarkFont(fonts::faceFile(fonts::Face::LiberationSansBold)));
         m_fine = art::drawAtlas(2);
         QCOMPARE(m_fine.size(), QSize(2 * atlas::Width, 2 * atlas::Height));
     }
