@@ -446,11 +446,15 @@ private slots:
         press(QStringLiteral("space"));
         QVERIFY2(program.waitFor([&] { return display.visibleWindows(ResultsTitle).isEmpty(); }),
                  "Space on Finish closes the results");
+        // The digits list, untouched by this run (START shows the focus now).
         QVERIFY2(program.waitFor([&] {
             shot = display.screenshot();
-            return shot.copy(m_places.start) == firstLook.copy(m_places.start);
+            return shot.copy(m_places.digits) == firstLook.copy(m_places.digits);
         }),
                  "the settings panel is back");
+        // START has the keyboard again: Space starts the next run.
+        press(QStringLiteral("space"));
+        QVERIFY2(program.waitForWindow(PresentationTitle).has_value(), "Space after a run starts the next one");
     }
 
     void closingEndsTheProgramCleanly_data()

@@ -201,10 +201,14 @@ void MainWindow::temelYarismaEkraniCiz()
         keepKeysFromHiddenControls();
     m_panel->setVisible(!m_state.runActive);
     if (!m_state.runActive && m_focusBeforeRun) {
-        // Back from a run, once: later redraws leave the focus where the user puts it.
+        // Back from a run, once: later redraws leave the focus where the user
+        // puts it. The window the run's last screen left active takes the
+        // keyboard again, so that a screen reader follows the focus there.
         if (m_focusBeforeRun->isVisible())
             m_focusBeforeRun->setFocus(Qt::OtherFocusReason);
         m_focusBeforeRun.clear();
+        if (!isMinimized() && !isActiveWindow())
+            activateWindow();
     }
     m_address->raise();
     m_address->move(m_strip->x() - m_address->width() - 20, 3);
