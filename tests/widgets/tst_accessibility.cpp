@@ -117,6 +117,8 @@ private slots:
         QVERIFY(node);
         QCOMPARE(node->role(), role);
         QCOMPARE(node->text(QAccessible::Name), name);
+        if (role == QAccessible::ComboBox)
+            QCOMPARE(node->text(QAccessible::Value), name); // the entry shown is its value too
         if (pressable) {
             QAccessibleActionInterface *actions = node->actionInterface();
             QVERIFY(actions);
