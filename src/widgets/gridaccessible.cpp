@@ -179,24 +179,26 @@ QAccessibleInterface *GridAccessible::cellAt(int row, int column) const
     return made;
 }
 
+namespace {
+/// The texts of the header cells above a column (`down` the header rows) or
+/// beside a row (across the header columns), as they are shown.
+QString headerTexts(const Grid &grid, int line, bool down)
+{
+    QStringList texts;
+    for (int i = 0; i < (down ? grid.headerRows() : grid.headerColumns()); ++i)
+        texts.append(down ? grid.text(i, line) : grid.text(line, i));
+    return texts.join(QLatin1Char(' '));
+}
+} // namespace
+
 QString GridAccessible::columnDescription(int column) const
 {
-    const Grid *g = grid();
-    const int c = column + g->headerColumns();
-    QStringList headers;
-    for (int r = 0; r < g->headerRows(); ++r)
-        headers.append(g->text(r, c));
-    return headers.join(QLatin1Char(' '));
+    return headerTexts(*grid(), column + grid()->headerColumns(), true);
 }
 
 QString GridAccessible::rowDescription(int row) const
 {
-    const Grid *g = grid();
-    const int r = row + g->headerRows();
-    QStringList headers;
-    for (int c = 0; c < g->headerColumns(); ++c)
-        headers.append(g->text(r, c));
-    return headers.join(QLatin1Char(' '));
+    return headerTexts(*grid(), row + grid()->headerRows(), false);
 }
 
 int GridAccessible::columnCount() const
