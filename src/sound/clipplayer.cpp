@@ -3,6 +3,7 @@
 
 #include "sound/clipfeed.h"
 #include "sound/clipmixer.h"
+#include "sound/commandqueue.h"
 #include "sound/playbackstream.h"
 #include "sound/pulselibrary.h"
 #include "sound/realtimekit.h"
@@ -83,56 +84,6 @@ void preferRealtime(QObject *context)
 }
 
 } // namespace
-
-/// What the caller's thread asks the audio thread to do.
-enum class Command { PlayNow, PlayAt, Cancel, Prepare };
-
-/// Commands on their way from the caller's thread to the audio thread, in the
-/// order they were given: a single-producer, single-consumer ring that neither
-/// side ever waits on.
-class CommandQueue
-{
-public:
-    /// Caller's thread. Returns false, dropping the command, when the ring is full.
-    bool push(Command command, const QString &word = {}, int64_t due = 0)
-    {
-        const unsigned head = m_head.load(std::memory_order_relaxed);
-        if (head - m_tail.load(std::memory_order_acquire) == capacity)
-            return false;
-        Slot &slot = m_slots[head % capacity];
-        slot.command = command;
-        slot.word = word;
-        slot.due = due;
-        m_head.store(head + 1, std::memory_order_release);
-        return true;
-    }
-
-    /// Audio thread: hands every waiting command to `take(command, word, due)`.
-    template<typename Take>
-    void drain(Take take)
-    {
-        unsigned tail = m_tail.load(std::memory_order_relaxed);
-        const unsigned head = m_head.load(std::memory_order_acquire);
-        for (; tail != head; ++tail) {
-            Slot &slot = m_slots[tail % capacity];
-            take(slot.command, slot.word, slot.due);
-            slot.word = QString();
-        }
-        m_tail.store(tail, std::memory_order_release);
-    }
-
-private:
-    static constexpr unsigned capacity = 32;
-    struct Slot
-    {
-        Command command = Command::PlayNow;
-        QString word;
-        int64_t due = 0; // steady clock, ns
-    };
-    std::array<Slot, capacity> m_slots;
-    std::atomic<unsigned> m_head{0}; // next slot to fill, written by the caller
-    std::atomic<unsigned> m_tail{0}; // next slot to take, written by the audio thread
-};
 
 /// What the caller's thread and the audio thread share; all of it lock-free.
 struct PlayerState
@@ -584,25 +535,33 @@ ClipPlayer::~ClipPlayer()
 // its time passes first; a clip asked for now is dropped.
 void ClipPlayer::play(const QString &word)
 {
-    m_state->commands.push(Command::PlayNow, word);
+    send(Command::PlayNow, word);
     wake();
 }
 
 void ClipPlayer::playAt(const QString &word, nanoseconds due)
 {
-    m_state->commands.push(Command::PlayAt, word, due.count());
+    send(Command::PlayAt, word, due.count());
     wake();
+}
+
+void ClipPlayer::send(Command command, const QString &word, int64_t due)
+{
+    // The audio thread takes the commands every few milliseconds: a full
+    // ring means it has not run for a long while. Said once, not per clip.
+    if (!m_state->commands.push(command, word, due) && m_state->commands.dropped() == 1)
+        qCWarning(lcSound) << "the sound thread is behind: clips asked for are dropped";
 }
 
 void ClipPlayer::cancelScheduled()
 {
-    m_state->commands.push(Command::Cancel);
+    m_state->commands.pushCancel();
     QMetaObject::invokeMethod(m_output, &ClipOutput::takeNow, Qt::QueuedConnection);
 }
 
 void ClipPlayer::prepare()
 {
-    m_state->commands.push(Command::Prepare);
+    send(Command::Prepare);
     // Asleep, the thread keeps what it found last; woken, it tries again.
     if (m_state->asleep.load())
         m_state->state.store(State::Starting);

@@ -13,6 +13,7 @@ namespace norvalis {
 
 struct PlayerState;
 class ClipOutput;
+enum class Command;
 
 /// The program's sound output: plays the embedded clips through one audio
 /// stream, open while there is something to play.
@@ -104,6 +105,8 @@ public:
 
 private:
     void wake();
+    /// Hands a command to the audio thread; one refused by a full ring is dropped, with a warning.
+    void send(Command command, const QString &word = {}, int64_t due = 0);
 
     std::shared_ptr<PlayerState> m_state;
     QThread m_thread;
