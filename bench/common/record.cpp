@@ -63,14 +63,14 @@ int main(int argc, char **argv)
             return 1;
         }
     }
-    const pa_sample_spec spec{PA_SAMPLE_S16LE, 22050, 1};
-    pa_stream *stream = pa_stream_new(context, "bench-record", &spec, nullptr);
+    const pa_sample_spec format{PA_SAMPLE_S16LE, 22050, 1};
+    pa_stream *stream = pa_stream_new(context, "bench-record", &format, nullptr);
     pa_buffer_attr attr;
     attr.maxlength = uint32_t(-1);
     attr.tlength = uint32_t(-1);
     attr.prebuf = uint32_t(-1);
     attr.minreq = uint32_t(-1);
-    attr.fragsize = uint32_t(pa_usec_to_bytes(2000, &spec));
+    attr.fragsize = uint32_t(pa_usec_to_bytes(2000, &format));
     pa_stream_set_read_callback(stream, onRead, loop);
     if (pa_stream_connect_record(stream, argv[1], &attr,
                                  pa_stream_flags_t(PA_STREAM_ADJUST_LATENCY | PA_STREAM_DONT_INHIBIT_AUTO_SUSPEND))
