@@ -77,8 +77,7 @@ using namespace benchsound;
 
 // ---------------------------------------------------------------- schedule
 
-struct Shot
-{
+struct Shot {
     QString word;
     int64_t due = 0;      // steady ns
     int64_t callAt = 0;   // when the play call is to be made: the due time, or ahead of it
@@ -104,8 +103,7 @@ void runSchedule(std::vector<Shot> &shots, bool exact, const std::function<void(
     QObject::connect(&timer, &QTimer::timeout, &loop, [&] {
         Shot &shot = shots[next];
         if (exact)
-            while (steadyNs() < shot.callAt) {
-            }
+            while (steadyNs() < shot.callAt) { }
         shot.called = steadyNs();
         fire(shot);
         shot.returned = steadyNs();
@@ -125,8 +123,7 @@ void waitMs(int ms)
     loop.exec();
 }
 
-struct Report
-{
+struct Report {
     QString name;
     int total = 0;
     int found = 0;
@@ -200,8 +197,8 @@ void print(const Report &r)
     for (double d : r.stepsMs)
         steps.push_back(std::abs(d));
     std::printf("%-18s latency change from one clip to the next: median %.2f ms, %d of %zu over 1 ms\n", "",
-                percentile(steps, 0.5), int(std::count_if(steps.begin(), steps.end(), [](double d) { return d > 1.0; })),
-                steps.size());
+                percentile(steps, 0.5),
+                int(std::count_if(steps.begin(), steps.end(), [](double d) { return d > 1.0; })), steps.size());
     std::printf("%-18s whole %d/%d  cut-offs correct %d/%d\n", "", r.whole, r.total, r.cutsClean, r.cutsNeeded);
     std::printf("%-18s call made %.2f ms ahead of due (median, least %.2f), %.2f ms after its time (median, max %.2f); "
                 "call took %.1f us (median, max %.1f)\n",
@@ -228,7 +225,8 @@ int main(int argc, char **argv)
     const QString detailsFile = option("--details", "");
     const bool baseline = !args.contains(QStringLiteral("--no-baseline"));
     if (monitor.empty()) {
-        std::fprintf(stderr, "usage: bench-audio --monitor <sink>.monitor [--clips N] [--interval-ms T] [--save f.raw]\n");
+        std::fprintf(stderr,
+                     "usage: bench-audio --monitor <sink>.monitor [--clips N] [--interval-ms T] [--save f.raw]\n");
         return 2;
     }
 
@@ -248,8 +246,7 @@ int main(int argc, char **argv)
     std::mt19937 rng(20240613);
     std::vector<QString> words;
     for (int k = 0; k < count; ++k)
-        words.push_back(k % 3 == 1 ? QStringLiteral("beep")
-                                   : norvalis::ClipMixer::clipWords()[int(rng() % 10)]);
+        words.push_back(k % 3 == 1 ? QStringLiteral("beep") : norvalis::ClipMixer::clipWords()[int(rng() % 10)]);
 
     Recorder recorder;
     if (!recorder.start(monitor)) {
@@ -268,12 +265,16 @@ int main(int argc, char **argv)
 
     std::vector<std::vector<Shot>> coldShots;
     norvalis::ClipPlayer::Tuning tuning;
-    tuning.buffer = std::chrono::microseconds(option("--buffer-us", QString::number(tuning.buffer.count())).toLongLong());
+    tuning.buffer =
+        std::chrono::microseconds(option("--buffer-us", QString::number(tuning.buffer.count())).toLongLong());
     tuning.latencyBeyondBuffer = std::chrono::microseconds(
         option("--latency-beyond-us", QString::number(tuning.latencyBeyondBuffer.count())).toLongLong());
-    tuning.onsetDelay = std::chrono::microseconds(option("--onset-us", QString::number(tuning.onsetDelay.count())).toLongLong());
-    tuning.feedPeriod = std::chrono::microseconds(option("--feed-us", QString::number(tuning.feedPeriod.count())).toLongLong());
-    tuning.maxBuffer = std::chrono::microseconds(option("--max-buffer-us", QString::number(tuning.maxBuffer.count())).toLongLong());
+    tuning.onsetDelay =
+        std::chrono::microseconds(option("--onset-us", QString::number(tuning.onsetDelay.count())).toLongLong());
+    tuning.feedPeriod =
+        std::chrono::microseconds(option("--feed-us", QString::number(tuning.feedPeriod.count())).toLongLong());
+    tuning.maxBuffer =
+        std::chrono::microseconds(option("--max-buffer-us", QString::number(tuning.maxBuffer.count())).toLongLong());
     std::printf("clip player: buffer %.1f ms (may grow to %.1f ms), latency taken as granted buffer %+.1f ms, "
                 "onset placed %.1f ms after due, fed every %.1f ms; clips asked for %d ms ahead\n",
                 tuning.buffer.count() / 1e3, tuning.maxBuffer.count() / 1e3, tuning.latencyBeyondBuffer.count() / 1e3,
@@ -370,8 +371,7 @@ int main(int argc, char **argv)
     const auto &delays = timeBase.readDelaysMs();
     std::printf("recording: %.1f s; sink clock %+.0f ppm against the steady clock; "
                 "parec read delays after the time base: median %.2f ms, p95 %.2f, max %.2f\n",
-                double(rec.size()) / rate, timeBase.driftPpm(),
-                percentile(delays, 0.5), percentile(delays, 0.95),
+                double(rec.size()) / rate, timeBase.driftPpm(), percentile(delays, 0.5), percentile(delays, 0.95),
                 delays.empty() ? NAN : *std::max_element(delays.begin(), delays.end()));
 
     const Analysis analysis(rec, timeBase, clips);
@@ -390,8 +390,8 @@ int main(int argc, char **argv)
             if (std::find(cold.foundShots.begin(), cold.foundShots.end(), k) == cold.foundShots.end())
                 missing += QStringLiteral(" %1").arg(k + 1);
         std::printf("%-18s heard %d of %d asked for; first clip's onset %+.2f ms after its due time%s%s\n",
-                    qPrintable(cold.name), cold.found, cold.total, first, missing.isEmpty() ? "" : "; not heard:",
-                    qPrintable(missing));
+                    qPrintable(cold.name), cold.found, cold.total, first,
+                    missing.isEmpty() ? "" : "; not heard:", qPrintable(missing));
     }
     print(a);
     std::printf("%-18s stream ran dry %d times; server seen standing still %d times; buffer %.0f ms at the end\n", "",
@@ -402,9 +402,10 @@ int main(int argc, char **argv)
     QString heardLeads;
     for (const size_t i : dropped.foundShots)
         heardLeads += QStringLiteral(" %1").arg(cancelLeadMs[i], 0, 'f', 1);
-    std::printf("%-18s cancel 5..115 ms before the next clip: clip sounding whole %d/%d, cancelled clip heard %d/%d%s\n",
-                "", spared.whole, spared.total, dropped.found, dropped.total,
-                heardLeads.isEmpty() ? "" : qPrintable(QStringLiteral(" (cancelled%1 ms ahead)").arg(heardLeads)));
+    std::printf(
+        "%-18s cancel 5..115 ms before the next clip: clip sounding whole %d/%d, cancelled clip heard %d/%d%s\n", "",
+        spared.whole, spared.total, dropped.found, dropped.total,
+        heardLeads.isEmpty() ? "" : qPrintable(QStringLiteral(" (cancelled%1 ms ahead)").arg(heardLeads)));
     if (baseline)
         print(b);
     std::printf("median_ms=%.2f p95_ms=%.2f sd_ms=%.2f whole=%d/%d dry_outs=%d\n", percentile(a.latenciesMs, 0.5),

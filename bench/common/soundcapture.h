@@ -30,8 +30,7 @@ constexpr int rate = 22050;
 
 inline int64_t steadyNs()
 {
-    return std::chrono::duration_cast<std::chrono::nanoseconds>(
-               std::chrono::steady_clock::now().time_since_epoch())
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
         .count();
 }
 
@@ -39,8 +38,7 @@ inline int64_t steadyNs()
 
 /// Runs bench-record (a parec that lets the sink suspend) on a monitor source
 /// and keeps every frame, with the time base below.
-class Recorder
-{
+class Recorder {
 public:
     bool start(const std::string &source)
     {
@@ -119,14 +117,13 @@ private:
 /// reads of the half seconds within three seconds of it. Where the sink was
 /// suspended the recording has a gap in time: frames after it are placed only
 /// by reads after it.
-class TimeBase
-{
+class TimeBase {
 public:
     explicit TimeBase(const std::vector<std::pair<int64_t, int64_t>> &reads)
     {
         for (size_t r = 1; r < reads.size(); ++r) {
-            const double gap = double(reads[r].first - reads[r - 1].first)
-                - double(reads[r].second - reads[r - 1].second) * nominal;
+            const double gap =
+                double(reads[r].first - reads[r - 1].first) - double(reads[r].second - reads[r - 1].second) * nominal;
             if (gap > 50e6)
                 m_gaps.push_back(double(reads[r - 1].second));
         }
@@ -178,8 +175,7 @@ public:
 
 private:
     static constexpr double nominal = 1e9 / rate;
-    struct Point
-    {
+    struct Point {
         double frame;
         double lead; // steady time minus frame x nominal period
     };
@@ -218,13 +214,11 @@ private:
 
 // ---------------------------------------------------------------- analysis
 
-struct Clip
-{
+struct Clip {
     std::vector<int16_t> samples;
 };
 
-struct Found
-{
+struct Found {
     bool found = false;
     int64_t onset = 0; // recording frame
     double score = 0;
@@ -258,11 +252,12 @@ inline double stddev(const std::vector<double> &v)
     return v.size() < 2 ? NAN : std::sqrt(s / double(v.size() - 1));
 }
 
-class Analysis
-{
+class Analysis {
 public:
     Analysis(const std::vector<int16_t> &rec, const TimeBase &timeBase, std::map<QString, Clip> clips)
-        : m_rec(rec), m_time(timeBase), m_clips(std::move(clips))
+        : m_rec(rec)
+        , m_time(timeBase)
+        , m_clips(std::move(clips))
     {
         m_energy.resize(m_rec.size() + 1, 0.0);
         for (size_t i = 0; i < m_rec.size(); ++i)
@@ -369,8 +364,8 @@ public:
     bool cutClean(const QString &oldWord, int64_t oldOnset, const QString &newWord, int64_t cut) const
     {
         const auto &oldClip = m_clips.at(oldWord).samples;
-        const int64_t span = std::min<int64_t>({rate / 20, int64_t(oldClip.size()) - (cut - oldOnset),
-                                                clipLength(newWord)});
+        const int64_t span =
+            std::min<int64_t>({rate / 20, int64_t(oldClip.size()) - (cut - oldOnset), clipLength(newWord)});
         const Fit f = fit(newWord, cut, std::min<int64_t>(clipLength(newWord), rate / 10));
         const std::vector<double> &newClip = shifted(newWord, f.step);
         double rest = 0, shared = 0;
@@ -394,11 +389,10 @@ private:
     // high sounds then leave a residue of up to -3 dB; so the clip is compared
     // as it would sound shifted by the fraction, in eighths of a frame, that
     // leaves the least.
-    static constexpr int Steps = 4; // shifts of -4/8 to +4/8 of a frame
+    static constexpr int Steps = 4;  // shifts of -4/8 to +4/8 of a frame
     static constexpr int Lobes = 16; // the interpolation kernel's half width, in frames
 
-    struct Fit
-    {
+    struct Fit {
         int step = 0;
         double gain = 0;
     };

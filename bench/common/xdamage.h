@@ -46,7 +46,7 @@ struct NotifyEvent {
     int16_t area[4], geometry[4];
 };
 
-template <typename Request> inline unsigned sendDamage(xcb_connection_t *c, uint8_t opcode, Request &request, bool reply)
+template<typename Request> inline unsigned sendDamage(xcb_connection_t *c, uint8_t opcode, Request &request, bool reply)
 {
     iovec parts[3]; // xcb may use the two before the request
     parts[2].iov_base = &request;

@@ -8,10 +8,10 @@
 // It prints figures and asserts nothing.
 
 #include "core/clock.h"
+#include "core/phasehost.h"
 #include "core/precisetimer.h"
 #include "core/questionstore.h"
 #include "core/runstate.h"
-#include "core/phasehost.h"
 #include "screens/presentation/presentationscreen.h"
 #include "screens/presentation/questionpanel.h"
 #include "skin/atlas.h"
@@ -33,7 +33,10 @@ using namespace std::chrono;
 
 namespace {
 
-double toMs(nanoseconds d) { return duration<double, std::milli>(d).count(); }
+double toMs(nanoseconds d)
+{
+    return duration<double, std::milli>(d).count();
+}
 
 /// Times at which frames reached the window system, and what they showed.
 ///
@@ -47,7 +50,10 @@ double toMs(nanoseconds d) { return duration<double, std::milli>(d).count(); }
 class FrameWatch : public QObject {
 public:
     FrameWatch(QWidget *window, QWidget *panel, const MonotonicClock &clock, std::function<int()> presented)
-        : m_window(window), m_panel(panel), m_clock(clock), m_presented(std::move(presented))
+        : m_window(window)
+        , m_panel(panel)
+        , m_clock(clock)
+        , m_presented(std::move(presented))
     {
         window->installEventFilter(this);
         if (panel != window)
@@ -84,7 +90,9 @@ private:
 /// A silent sound output that notes when each clip was asked for and for when.
 class NotingSound final : public Sound {
 public:
-    explicit NotingSound(const MonotonicClock &clock) : m_clock(clock) {}
+    explicit NotingSound(const MonotonicClock &clock)
+        : m_clock(clock)
+    { }
     void play(const QString &) override { calls.push_back({m_clock.now(), m_clock.now()}); }
     void playAt(const QString &, nanoseconds due) override { calls.push_back({m_clock.now(), due}); }
 
@@ -101,11 +109,13 @@ private:
 /// The main window's part: the end of the presentation ends the measurement.
 class EndingHost final : public PhaseHost {
 public:
-    explicit EndingHost(QEventLoop &loop) : m_loop(loop) {}
+    explicit EndingHost(QEventLoop &loop)
+        : m_loop(loop)
+    { }
     void cevapEtabinaGec() override { m_loop.quit(); }
-    void sonucuGoster() override {}
-    void gosteriBitir() override {}
-    void temelYarismaEkraniCiz() override {}
+    void sonucuGoster() override { }
+    void gosteriBitir() override { }
+    void temelYarismaEkraniCiz() override { }
 
 private:
     QEventLoop &m_loop;

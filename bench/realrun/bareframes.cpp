@@ -36,7 +36,7 @@ struct PutImageRequest {
     uint32_t segment, offset = 0;
 };
 
-template <typename Request> void sendShm(xcb_connection_t *c, uint8_t opcode, Request &request)
+template<typename Request> void sendShm(xcb_connection_t *c, uint8_t opcode, Request &request)
 {
     iovec parts[3]; // xcb may use the two before the request
     parts[2].iov_base = &request;
@@ -64,8 +64,8 @@ int runBareFrames(int64_t first, int64_t interval, int count)
     const xcb_window_t window = xcb_generate_id(c);
     const uint32_t values[] = {screen->white_pixel, 1};
     xcb_create_window(c, screen->root_depth, window, screen->root, 0, 0, width, height, 0,
-                      XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual,
-                      XCB_CW_BACK_PIXEL | XCB_CW_OVERRIDE_REDIRECT, values);
+                      XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual, XCB_CW_BACK_PIXEL | XCB_CW_OVERRIDE_REDIRECT,
+                      values);
     xcb_change_property(c, XCB_PROP_MODE_REPLACE, window, netWmNameAtom(c), XCB_ATOM_STRING, 8,
                         uint32_t(std::strlen(BareFramesTitle)), BareFramesTitle);
     const xcb_gcontext_t gc = xcb_generate_id(c);

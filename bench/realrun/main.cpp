@@ -55,11 +55,11 @@
 #include <QScreen>
 
 #include <poll.h>
-#include <thread>
 #include <pthread.h>
 #include <sched.h>
 #include <spawn.h>
 #include <sys/wait.h>
+#include <thread>
 #include <time.h>
 
 #include <algorithm>
@@ -80,15 +80,13 @@ constexpr int64_t ms = 1'000'000;
 constexpr int64_t interval = 300 * ms;
 
 /// A sound output that plays nothing: the window laid out here only tells where the controls are.
-class NoSound final : public norvalis::Sound
-{
+class NoSound final : public norvalis::Sound {
 public:
-    void play(const QString &) override {}
-    void playAt(const QString &, std::chrono::nanoseconds) override {}
+    void play(const QString &) override { }
+    void playAt(const QString &, std::chrono::nanoseconds) override { }
 };
 
-struct Points
-{
+struct Points {
     QPoint type, duration, questions, start;
 };
 
@@ -143,10 +141,11 @@ void keys(const std::string &names)
 /// lateness counts to the end of that: a frame touches about that much memory,
 /// and on virtual machines memory left alone for a few hundred milliseconds
 /// can take tens of milliseconds to come back.
-class Floor
-{
+class Floor {
 public:
-    explicit Floor(size_t bytes = 0) : m_memory(bytes, 1) {}
+    explicit Floor(size_t bytes = 0)
+        : m_memory(bytes, 1)
+    { }
     void start(int64_t first, int count)
     {
         m_thread = std::thread([this, first, count] {
@@ -180,8 +179,7 @@ private:
 
 /// The floors measured beside a run: a bare thread, one reading a frame's
 /// worth of memory, and a bare X client putting frames on the display.
-struct Floors
-{
+struct Floors {
     Floor bare;
     Floor touching{2 << 20};
     pid_t frames = 0;
@@ -207,12 +205,11 @@ struct Floors
     }
 };
 
-struct Watched
-{
+struct Watched {
     std::optional<int64_t> activated;
-    std::vector<int64_t> frames; // first report of each burst
+    std::vector<int64_t> frames;     // first report of each burst
     std::vector<int64_t> bareFrames; // the same on the bare client's window
-    std::optional<int64_t> recall; // the recall window appeared: the presentation is over
+    std::optional<int64_t> recall;   // the recall window appeared: the presentation is over
 };
 
 // The phase windows by their titles (UTF-8, with an en dash).
@@ -266,8 +263,7 @@ Watched watch(DamageDisplay &d, int64_t limit, Floors &floor, int questions)
                 if (name == PresentationTitle) {
                     presentation = e->window;
                     mapped = now;
-                }
-                else if (name == RecallTitle)
+                } else if (name == RecallTitle)
                     w.recall = now;
                 else if (name == BareFramesTitle)
                     bare = e->window;
@@ -279,8 +275,8 @@ Watched watch(DamageDisplay &d, int64_t limit, Floors &floor, int questions)
                 }
             } else if (type == d.damageEvent) {
                 const auto *e = reinterpret_cast<NotifyEvent *>(event);
-                if (presentation && e->drawable == *presentation && w.activated
-                    && now > *w.activated + 500 * ms && (w.frames.empty() || now - w.frames.back() > 5 * ms))
+                if (presentation && e->drawable == *presentation && w.activated && now > *w.activated + 500 * ms
+                    && (w.frames.empty() || now - w.frames.back() > 5 * ms))
                     w.frames.push_back(now);
                 if (bare && e->drawable == *bare && (w.bareFrames.empty() || now - w.bareFrames.back() > 5 * ms))
                     w.bareFrames.push_back(now);
@@ -312,8 +308,7 @@ Watched watch(DamageDisplay &d, int64_t limit, Floors &floor, int questions)
 }
 
 /// One question as the program logged it: its text; due, ticked and shown, in ns of the monotonic clock.
-struct Logged
-{
+struct Logged {
     std::string text;
     int64_t due = 0, ticked = 0, shown = 0;
 };
@@ -331,15 +326,16 @@ std::map<int, Logged> readLog(const std::string &path)
         int k = 0;
         char text[32] = {};
         long long due = 0, ticked = 0, shown = 0;
-        if (at && std::sscanf(at, "question %d (%31[^)]) due %lld ticked %lld shown %lld", &k, text, &due, &ticked, &shown) == 5)
+        if (at
+            && std::sscanf(at, "question %d (%31[^)]) due %lld ticked %lld shown %lld", &k, text, &due, &ticked, &shown)
+                == 5)
             log[k] = {text, due, ticked, shown};
     }
     std::fclose(f);
     return log;
 }
 
-struct Stats
-{
+struct Stats {
     double median, p99, max, drift;
 };
 
@@ -347,7 +343,8 @@ Stats stats(const std::vector<double> &v)
 {
     if (v.empty())
         return {NAN, NAN, NAN, NAN};
-    return {percentile(v, 0.5), percentile(v, 0.99), *std::max_element(v.begin(), v.end()), v.back() - percentile(v, 0.5)};
+    return {percentile(v, 0.5), percentile(v, 0.99), *std::max_element(v.begin(), v.end()),
+            v.back() - percentile(v, 0.5)};
 }
 
 void printStats(const char *what, const std::vector<double> &v)
@@ -389,7 +386,8 @@ int main(int argc, char **argv)
     const int64_t stopFor = option("--stop-ms", "0").toLongLong() * ms;
     const pid_t serverPid = pid_t(qEnvironmentVariableIntValue("BENCH_PULSE_PID"));
     if (program.empty() || monitor.empty() || display.isEmpty()) {
-        std::fprintf(stderr, "usage: bench-realrun --program <norvalis-numbers> --monitor <sink>.monitor (with DISPLAY set)\n");
+        std::fprintf(stderr,
+                     "usage: bench-realrun --program <norvalis-numbers> --monitor <sink>.monitor (with DISPLAY set)\n");
         return 2;
     }
     norvalis::fonts::registerBundledFonts();
@@ -419,7 +417,8 @@ int main(int argc, char **argv)
     const xcb_screen_t *screen = xcb_setup_roots_iterator(xcb_get_setup(d->c)).data;
     const Points points = controlPoints(QSize(screen->width_in_pixels, screen->height_in_pixels));
     if (screen->height_in_pixels < norvalis::placement::MainWindowSize.height() + 2 * BareFrameSize.height)
-        std::printf("(the screen leaves the bare frames less room than they take: they cover part of the program's window)\n");
+        std::printf(
+            "(the screen leaves the bare frames less room than they take: they cover part of the program's window)\n");
 
     for (const bool spoken : {false, true}) {
         if (!modes.contains(spoken ? QLatin1String("spoken") : QLatin1String("flash")))
@@ -542,9 +541,8 @@ int main(int argc, char **argv)
         // interval around the due time.
         for (int k = 1; !spoken && k <= questions; ++k) {
             const double centre = onsets[size_t(k)].value_or(double(due(k)));
-            const auto frame = std::find_if(w.frames.begin(), w.frames.end(), [&](int64_t t) {
-                return double(t) >= centre - interval / 2.0;
-            });
+            const auto frame = std::find_if(w.frames.begin(), w.frames.end(),
+                                            [&](int64_t t) { return double(t) >= centre - interval / 2.0; });
             if (frame == w.frames.end() || double(*frame) >= centre + interval / 2.0)
                 continue;
             frameLate.push_back(double(*frame - due(k)) / 1e6);

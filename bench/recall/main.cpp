@@ -37,8 +37,14 @@ namespace {
 constexpr int RowLength = 25; // answer cells in a row; row 0 and column 0 hold the headers
 constexpr nanoseconds Never = nanoseconds::min();
 
-nanoseconds now() { return steady_clock::now().time_since_epoch(); }
-double toMs(nanoseconds d) { return duration<double, std::milli>(d).count(); }
+nanoseconds now()
+{
+    return steady_clock::now().time_since_epoch();
+}
+double toMs(nanoseconds d)
+{
+    return duration<double, std::milli>(d).count();
+}
 
 /// A table under test in a top-level window of its own.
 struct Subject {
@@ -73,24 +79,26 @@ Subject answerGrid(int maxQuestions, int digitCount)
 class AdvancingDelegate final : public QStyledItemDelegate {
 public:
     AdvancingDelegate(QTableWidget *table, int digitCount)
-        : QStyledItemDelegate(table), m_table(table), m_digitCount(digitCount)
-    {
-    }
+        : QStyledItemDelegate(table)
+        , m_table(table)
+        , m_digitCount(digitCount)
+    { }
 
     QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &option, const QModelIndex &index) const override
     {
         QWidget *editor = QStyledItemDelegate::createEditor(parent, option, index);
         if (auto *line = qobject_cast<QLineEdit *>(editor)) {
-            QObject::connect(line, &QLineEdit::textEdited, m_table, [table = m_table, digits = m_digitCount](const QString &text) {
-                if (text.size() < digits)
-                    return;
-                const int row = table->currentRow();
-                const int column = table->currentColumn();
-                if (column < table->columnCount() - 1)
-                    table->setCurrentCell(row, column + 1);
-                else if (row < table->rowCount() - 1)
-                    table->setCurrentCell(row + 1, 1);
-            });
+            QObject::connect(line, &QLineEdit::textEdited, m_table,
+                             [table = m_table, digits = m_digitCount](const QString &text) {
+                                 if (text.size() < digits)
+                                     return;
+                                 const int row = table->currentRow();
+                                 const int column = table->currentColumn();
+                                 if (column < table->columnCount() - 1)
+                                     table->setCurrentCell(row, column + 1);
+                                 else if (row < table->rowCount() - 1)
+                                     table->setCurrentCell(row + 1, 1);
+                             });
         }
         return editor;
     }
@@ -132,7 +140,11 @@ Subject plainTable(int rows, int digitCount)
 /// A key press or release to be handed, when its turn comes, to whatever has the focus then.
 const QEvent::Type DeliverKeyType = static_cast<QEvent::Type>(QEvent::registerEventType());
 struct DeliverKey : QEvent {
-    DeliverKey(int key, bool press) : QEvent(DeliverKeyType), key(key), press(press) {}
+    DeliverKey(int key, bool press)
+        : QEvent(DeliverKeyType)
+        , key(key)
+        , press(press)
+    { }
     int key;
     bool press;
 };
@@ -148,11 +160,11 @@ struct KeyTimes {
 
 struct Outcome {
     std::vector<KeyTimes> keys;
-    int rightKeys = 0;             ///< keys found in their cells at the end
+    int rightKeys = 0; ///< keys found in their cells at the end
     nanoseconds firstDelivered = Never;
     nanoseconds lastHandled = Never;
     nanoseconds firstFrameAfter = Never; ///< the first frame after every key was handled
-    bool active = false;           ///< the window was active (typing goes to the focus widget of an active window)
+    bool active = false; ///< the window was active (typing goes to the focus widget of an active window)
 };
 
 /// Types digits into a subject, posting the key events through the event queue.
@@ -165,7 +177,8 @@ struct Outcome {
 class Typist : public QObject {
 public:
     Typist(Subject &subject, const std::vector<int> &digits)
-        : m_subject(subject), m_digits(digits)
+        : m_subject(subject)
+        , m_digits(digits)
     {
         m_out.keys.resize(digits.size());
         m_subject.window->installEventFilter(this);

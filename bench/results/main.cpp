@@ -32,15 +32,17 @@ namespace {
 
 class SilentSound final : public Sound {
 public:
-    void play(const QString &) override {}
-    void playAt(const QString &, nanoseconds) override {}
+    void play(const QString &) override { }
+    void playAt(const QString &, nanoseconds) override { }
 };
 
 /// Notes when the results screen has handled its first update request: its
 /// widgets painted into the backing store and the store flushed to the X server.
 class FirstFrame : public QObject {
 public:
-    explicit FirstFrame(const MonotonicClock &clock) : m_clock(clock) {}
+    explicit FirstFrame(const MonotonicClock &clock)
+        : m_clock(clock)
+    { }
     nanoseconds at{};
     bool seen = false;
 

@@ -14,7 +14,10 @@ namespace {
 
 class BareWindow : public QWidget {
 public:
-    explicit BareWindow(bool stay) : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint), m_stay(stay) {}
+    explicit BareWindow(bool stay)
+        : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint)
+        , m_stay(stay)
+    { }
 
 protected:
     void paintEvent(QPaintEvent *event) override
@@ -38,9 +41,9 @@ int main(int argc, char *argv[])
     BareWindow window(stay);
     const QSize size(1280, 800);
     const QRect screen = QGuiApplication::primaryScreen()->geometry();
-    window.setGeometry(QRect(QPoint(std::max(0, (screen.width() - size.width()) / 2),
-                                    std::max(0, (screen.height() - size.height()) / 2)),
-                             size));
+    window.setGeometry(QRect(
+        QPoint(std::max(0, (screen.width() - size.width()) / 2), std::max(0, (screen.height() - size.height()) / 2)),
+        size));
     window.show();
     window.activateWindow();
     return app.exec();

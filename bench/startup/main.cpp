@@ -179,7 +179,7 @@ Launch launch(DamageDisplay &d, const std::string &path, const std::vector<std::
     return result;
 }
 
-template <typename T> T at(std::vector<T> v, double q)
+template<typename T> T at(std::vector<T> v, double q)
 {
     std::sort(v.begin(), v.end());
     return v[std::min(v.size() - 1, size_t(q * v.size()))];
@@ -260,8 +260,8 @@ int main(int argc, char *argv[])
 
     std::printf("exec to the first frame on the display, and resident memory %.1f s after it; %d pairs\n",
                 idleMs / 1000.0, pairs);
-    std::printf("%-22s %9s %7s %7s %7s %7s %7s %7s\n", "", "median ms", "p90 ms", "CPU ms", "RSS MB", "anon",
-                "file", "shmem");
+    std::printf("%-22s %9s %7s %7s %7s %7s %7s %7s\n", "", "median ms", "p90 ms", "CPU ms", "RSS MB", "anon", "file",
+                "shmem");
     const auto row = [](const char *name, const Series &s) {
         std::printf("%-22s %9.1f %7.1f %7.1f %7.1f %7.1f %7.1f %7.1f", name, s.median(),
                     s.ms.empty() ? 0 : at(s.ms, 0.9), s.cpuMedian(), s.memoryMedian(&Memory::rss),

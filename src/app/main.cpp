@@ -21,8 +21,8 @@
 #include <cstdlib>
 #include <malloc.h>
 #include <optional>
-#include <vector>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -107,15 +107,16 @@ private:
     static void hold(QtMsgType type, const QMessageLogContext &context, const QString &text)
     {
         const QMutexLocker lock(&s_mutex);
-        static const QRegularExpression pluginNotFound(QStringLiteral("Could not find the Qt platform plugin \"([^\"]+)\""));
+        static const QRegularExpression pluginNotFound(
+            QStringLiteral("Could not find the Qt platform plugin \"([^\"]+)\""));
         if (const QRegularExpressionMatch found = pluginNotFound.match(text); found.hasMatch())
             s_missingPlugin = found.captured(1);
         if (type != QtFatalMsg) {
             s_held.push_back({type, context.file, context.line, context.function, context.category, text});
             return;
         }
-        tell(QStringLiteral("cannot start: ") +
-             norvalis::environment::displayFault(
+        tell(QStringLiteral("cannot start: ")
+             + norvalis::environment::displayFault(
                  qEnvironmentVariable("QT_QPA_PLATFORM"), qEnvironmentVariable("XDG_SESSION_TYPE"),
                  qEnvironmentVariable("DISPLAY"), qEnvironmentVariable("WAYLAND_DISPLAY"), s_missingPlugin));
         std::_Exit(1);

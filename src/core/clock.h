@@ -16,10 +16,7 @@ public:
 /// The real clock: std::chrono::steady_clock.
 class SteadyClock final : public MonotonicClock {
 public:
-    std::chrono::nanoseconds now() const override
-    {
-        return std::chrono::steady_clock::now().time_since_epoch();
-    }
+    std::chrono::nanoseconds now() const override { return std::chrono::steady_clock::now().time_since_epoch(); }
 };
 
 } // namespace norvalis

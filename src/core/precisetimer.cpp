@@ -38,8 +38,7 @@ void PreciseTimer::expired()
         arm(m_due);
         return;
     }
-    while (m_clock.now() < m_due) {
-    }
+    while (m_clock.now() < m_due) { }
     m_armed = false;
     m_onTimeout(); // may re-arm or stop this timer: touch nothing afterwards
 }

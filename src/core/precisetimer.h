@@ -42,7 +42,9 @@ private:
 /// Makes PreciseTimers on one clock.
 class PreciseTimerFactory final : public DeadlineTimerFactory {
 public:
-    explicit PreciseTimerFactory(const MonotonicClock &clock) : m_clock(clock) {}
+    explicit PreciseTimerFactory(const MonotonicClock &clock)
+        : m_clock(clock)
+    { }
     std::unique_ptr<DeadlineTimer> create(std::function<void()> onTimeout) override;
 
 private:

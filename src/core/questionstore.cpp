@@ -19,8 +19,8 @@ QString questionName(int i)
 QDomDocument build(int count)
 {
     QDomDocument doc;
-    doc.appendChild(doc.createProcessingInstruction(QStringLiteral("xml"),
-                                                    QStringLiteral("version='1.0' encoding='iso-8859-9'")));
+    doc.appendChild(
+        doc.createProcessingInstruction(QStringLiteral("xml"), QStringLiteral("version='1.0' encoding='iso-8859-9'")));
     QDomElement root = doc.createElement(QLatin1String(RootName));
     doc.appendChild(root);
     QDomElement questions = doc.createElement(QLatin1String(QuestionsName));

@@ -25,11 +25,11 @@ struct RunState {
     std::int16_t questionCount = 0; ///< 10 to 600 in steps of 10
     std::int16_t digitCount = 0;    ///< digits per number, 1 to 4
     DigitRule digitRule;
-    std::uint8_t cellLayout = 0;    ///< results cell: 2 = side by side, 1 = one above the other
-    bool isSpoken = false;          ///< "Spoken Numbers"
-    bool isSilent = false;          ///< "No Sound"
-    float flashSeconds = 0.0f;      ///< time given to each number, 0.3 to 5.0
-    float recallTimeLimit = 0.0f;   ///< seconds allowed for recall, 30 to 1800
+    std::uint8_t cellLayout = 0;  ///< results cell: 2 = side by side, 1 = one above the other
+    bool isSpoken = false;        ///< "Spoken Numbers"
+    bool isSilent = false;        ///< "No Sound"
+    float flashSeconds = 0.0f;    ///< time given to each number, 0.3 to 5.0
+    float recallTimeLimit = 0.0f; ///< seconds allowed for recall, 30 to 1800
 };
 
 /// Positions of the run types in the type list.

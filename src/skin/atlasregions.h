@@ -49,9 +49,18 @@ constexpr QRect glyph(Glyph g, GlyphLook look)
 inline constexpr QRect buttonFaces{68, 593, 180, 150};
 enum class FaceRow { Normal = 593, Hover = 643, Pressed = 693 };
 inline constexpr int FaceHeight = 50;
-constexpr QRect buttonLeftCap(FaceRow row) { return {68, static_cast<int>(row), 20, FaceHeight}; }
-constexpr QRect buttonMiddle(FaceRow row) { return {90, static_cast<int>(row), 10, FaceHeight}; }
-constexpr QRect buttonRightCap(FaceRow row) { return {228, static_cast<int>(row), 20, FaceHeight}; }
+constexpr QRect buttonLeftCap(FaceRow row)
+{
+    return {68, static_cast<int>(row), 20, FaceHeight};
+}
+constexpr QRect buttonMiddle(FaceRow row)
+{
+    return {90, static_cast<int>(row), 10, FaceHeight};
+}
+constexpr QRect buttonRightCap(FaceRow row)
+{
+    return {228, static_cast<int>(row), 20, FaceHeight};
+}
 
 // The sunken frame drawn around grids and panels.
 inline constexpr QRect frameTemplate{544, 282, 116, 87};
@@ -68,10 +77,9 @@ inline constexpr QRect frameCornerBottomRight{650, 359, 10, 10};
 /// so that only the pieces in use are read: every piece named above lies
 /// inside one of them. The rest of the picture is never copied from.
 inline constexpr QRect stored[] = {
-    edgeLeft, edgeRight, edgeBottom, cornerBottomLeft, cornerBottomRight,
-    edgeTopPlain, cornerTopLeftPlain, cornerTopRightPlain, productLogo,
-    tabBarTile, logoTab, tabBarEnd, logoTabShort,
-    controlGlyphs, buttonFaces, frameTemplate,
+    edgeLeft,           edgeRight,           edgeBottom,  cornerBottomLeft, cornerBottomRight, edgeTopPlain,
+    cornerTopLeftPlain, cornerTopRightPlain, productLogo, tabBarTile,       logoTab,           tabBarEnd,
+    logoTabShort,       controlGlyphs,       buttonFaces, frameTemplate,
 };
 
 } // namespace norvalis::atlas

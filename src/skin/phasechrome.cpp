@@ -20,8 +20,10 @@ void paintPhaseChrome(Surface &screen, const Atlas &atlas, const QString &title)
     screen.clear();
     paintPlan(screen, atlas, phaseChromePlan(size));
     const QFont font = fonts::arial(15, true);
-    screen.drawText(rectFromEdges(211, 3, size.width(), size.height()), title, font, colours::Shadow, TextAlign::TopLeft);
-    screen.drawText(rectFromEdges(210, 2, size.width(), size.height()), title, font, colours::PhaseTitle, TextAlign::TopLeft);
+    screen.drawText(rectFromEdges(211, 3, size.width(), size.height()), title, font, colours::Shadow,
+                    TextAlign::TopLeft);
+    screen.drawText(rectFromEdges(210, 2, size.width(), size.height()), title, font, colours::PhaseTitle,
+                    TextAlign::TopLeft);
 }
 
 } // namespace norvalis

@@ -98,7 +98,8 @@ void PhaseScreen::paintEvent(QPaintEvent *event)
     // The frame is flushed to the display once the paint events are through;
     // the queued call comes after that.
     if (std::exchange(m_activateWhenPainted, false))
-        QMetaObject::invokeMethod(this, [this] { activateWindow(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this] { activateWindow(); }, Qt::QueuedConnection);
 }
 
 void PhaseScreen::resizeEvent(QResizeEvent *event)

@@ -41,10 +41,10 @@ protected:
     void setPhaseName(const QString &phase);
 
     /// Called each time the screen becomes the active window.
-    virtual void activated() {}
+    virtual void activated() { }
     /// Paints the screen and places its controls; called on every resize
     /// that does not minimise the screen, the first placement included.
-    virtual void drawScreen() {}
+    virtual void drawScreen() { }
     bool event(QEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;

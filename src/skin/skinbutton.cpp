@@ -52,10 +52,17 @@ void SkinButton::drawButtonFace(char state)
 {
     atlas::FaceRow row;
     switch (state) {
-    case 'N': row = atlas::FaceRow::Normal; break;
-    case 'H': row = atlas::FaceRow::Hover; break;
-    case 'P': row = atlas::FaceRow::Pressed; break;
-    default: return;
+    case 'N':
+        row = atlas::FaceRow::Normal;
+        break;
+    case 'H':
+        row = atlas::FaceRow::Hover;
+        break;
+    case 'P':
+        row = atlas::FaceRow::Pressed;
+        break;
+    default:
+        return;
     }
     Surface &s = m_surface;
     paintPlan(s, m_atlas, buttonFacePlan(width(), row));
@@ -113,8 +120,8 @@ bool SkinButton::eventFilter(QObject *watched, QEvent *event)
     // that took the press, never to this button. The button still has to see
     // the pointer come in with the button held, so it looks at the window's
     // moves itself while nothing holds the grab.
-    if (watched == m_watchedWindow && event->type() == QEvent::MouseMove && !m_hover && isVisible()
-        && isEnabled() && !QWidget::mouseGrabber()) {
+    if (watched == m_watchedWindow && event->type() == QEvent::MouseMove && !m_hover && isVisible() && isEnabled()
+        && !QWidget::mouseGrabber()) {
         const auto *move = static_cast<QMouseEvent *>(event);
         if (move->buttons() != Qt::NoButton) {
             const QPoint global = move->globalPosition().toPoint();

@@ -7,7 +7,6 @@
 #include <QPointer>
 #include <QWindow>
 
-
 namespace norvalis {
 
 class Atlas;

@@ -29,7 +29,7 @@ constexpr int Band = 64;
 
 /// Fills `area` band by band, each band by `fill(band)`, with what is drawn
 /// replacing what was there.
-template <typename Fill> void replaceInBands(QPainter &painter, const QRect &area, Fill &&fill)
+template<typename Fill> void replaceInBands(QPainter &painter, const QRect &area, Fill &&fill)
 {
     const QPainter::CompositionMode mode = painter.compositionMode();
     painter.setCompositionMode(QPainter::CompositionMode_Source);
@@ -113,8 +113,7 @@ void Surface::resize(QSize size)
         m_screen = shared ? m_image : grow(m_screen);
 }
 
-template <typename Draw>
-void Surface::drawOnTarget(Draw &&draw)
+template<typename Draw> void Surface::drawOnTarget(Draw &&draw)
 {
     if (m_direct) {
         // One painter takes everything composed into the paint, and is
@@ -396,8 +395,9 @@ void Surface::paint(QPainter &painter, const QRect &exposed) const
         painter.fillRect(exposed, m_background);
         return;
     }
-    painter.drawImage(exposed, m_screen, QRectF(QPointF(exposed.topLeft()) * m_screen.devicePixelRatio(),
-                                                QSizeF(exposed.size()) * m_screen.devicePixelRatio()));
+    painter.drawImage(exposed, m_screen,
+                      QRectF(QPointF(exposed.topLeft()) * m_screen.devicePixelRatio(),
+                             QSizeF(exposed.size()) * m_screen.devicePixelRatio()));
 }
 
 void Surface::changed()

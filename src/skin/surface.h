@@ -27,9 +27,9 @@ constexpr QRect rectFromEdges(int left, int top, int right, int bottom)
 
 /// How text is placed in a rectangle.
 enum class TextAlign {
-    TopLeft,            ///< from the rectangle's top-left corner
-    CentredTop,         ///< centred horizontally, at the top; a doubled "&" shows as one
-    CentredSingleLine,  ///< centred both ways on one line
+    TopLeft,           ///< from the rectangle's top-left corner
+    CentredTop,        ///< centred horizontally, at the top; a doubled "&" shows as one
+    CentredSingleLine, ///< centred both ways on one line
 };
 
 /// The drawing surface of a screen or of a picture-like control.
@@ -121,8 +121,7 @@ private:
     void composeInto(QPainter &painter, const QRect &exposed) const;
     /// Runs `draw` with a painter on what is drawn on now: the paint being
     /// composed into, or the target image.
-    template <typename Draw>
-    void drawOnTarget(Draw &&draw);
+    template<typename Draw> void drawOnTarget(Draw &&draw);
     /// `font` as text drawn into a paint must have it to look as on the
     /// images: sized at 96 dots per inch, and grey-smoothed as on a picture
     /// with an alpha channel.

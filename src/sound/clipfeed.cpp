@@ -9,7 +9,10 @@
 namespace norvalis {
 
 ClipFeed::ClipFeed(ClipMixer mixer, int rate, Timing timing)
-    : m_mixer(std::move(mixer)), m_rate(rate), m_timing(timing), m_clock(rate, clockWindow, clockSettle)
+    : m_mixer(std::move(mixer))
+    , m_rate(rate)
+    , m_timing(timing)
+    , m_clock(rate, clockWindow, clockSettle)
 {
     m_waiting.reserve(8);
 }
@@ -242,8 +245,8 @@ std::vector<ClipMixer::Dropped> ClipFeed::takeBack(int64_t frame, bool silence)
     const int64_t end = m_mixer.position();
     frame = std::max(frame, m_base);
     auto dropped = m_mixer.dropFrom(frame);
-    bool changed = std::any_of(dropped.begin(), dropped.end(),
-                               [end](const ClipMixer::Dropped &d) { return d.start < end; });
+    bool changed =
+        std::any_of(dropped.begin(), dropped.end(), [end](const ClipMixer::Dropped &d) { return d.start < end; });
     if (silence) {
         m_mixer.cutAt(frame);
         changed = changed || frame < end;

@@ -32,12 +32,10 @@ class PlaybackStream;
 /// What the server holds but has not played yet can be changed: a cancel, or a
 /// hold-up, takes the clips out of it that have not started sounding and
 /// writes those frames again (PlaybackStream::write before the write head).
-class ClipFeed
-{
+class ClipFeed {
 public:
     /// Given by the owner of the stream (the clip player, from its Tuning).
-    struct Timing
-    {
+    struct Timing {
         /// How long after its due time a clip's onset is placed (ns).
         int64_t onsetDelay = 0;
         /// The output latency is the stream's buffer plus this (ns).
@@ -46,10 +44,10 @@ public:
 
     /// What a call of `feed` found.
     enum class Status {
-        Fed,      ///< all well (the server may simply have asked for nothing)
-        RanDry,   ///< the stream had run dry: the sound paused before this write
-        Stalled,  ///< the server has asked for nothing for so long that it is taken for gone
-        Failed,   ///< the stream failed
+        Fed,     ///< all well (the server may simply have asked for nothing)
+        RanDry,  ///< the stream had run dry: the sound paused before this write
+        Stalled, ///< the server has asked for nothing for so long that it is taken for gone
+        Failed,  ///< the stream failed
     };
 
     ClipFeed(ClipMixer mixer, int rate, Timing timing);
@@ -104,8 +102,7 @@ public:
     static constexpr int64_t startLimit = 3'000'000'000;
 
 private:
-    struct Waiting
-    {
+    struct Waiting {
         QString word;
         int64_t due;
     };
@@ -177,23 +174,22 @@ private:
     FrameClock m_clock;
     std::vector<Waiting> m_waiting; // by due time
     PlaybackStream *m_stream = nullptr;
-    int64_t m_base = 0;       // the mixer frame written as frame 0 of the stream
-    int64_t m_buffer = 0;     // frames
-    int64_t m_latency = 0;    // ns from the write head reaching a frame to its being heard
+    int64_t m_base = 0;    // the mixer frame written as frame 0 of the stream
+    int64_t m_buffer = 0;  // frames
+    int64_t m_latency = 0; // ns from the write head reaching a frame to its being heard
     int64_t m_attached = 0;
     int64_t m_lastRequest = 0; // when the server last asked for frames
     bool m_heldUp = false;
-    bool m_started = false;   // the server has played some of the stream
-    int64_t m_firstFill = 0;  // when the stream's buffer was first filled
-    int m_underflowsSeen = 0; // the stream's count of dry-outs reported, as last seen
+    bool m_started = false;           // the server has played some of the stream
+    int64_t m_firstFill = 0;          // when the stream's buffer was first filled
+    int m_underflowsSeen = 0;         // the stream's count of dry-outs reported, as last seen
     std::optional<int64_t> m_lastDry; // when the stream was last found to have run dry
     // Of the top-ups since the timing was last forgotten, the one after which
     // the write head stood furthest ahead, as the offset of the line through
     // it (see FrameClock). Until the clock has learnt the stream, placing goes
     // by that, as the moment the buffer was full.
     std::optional<int64_t> m_topUp;
-    struct StopSuspected
-    {
+    struct StopSuspected {
         int64_t seen;  // when the server asked again
         int64_t quiet; // for how long it had asked for nothing (ns)
     };

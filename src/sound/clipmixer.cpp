@@ -17,12 +17,10 @@ ClipMixer::ClipMixer()
 
 const QStringList &ClipMixer::clipWords()
 {
-    static const QStringList words{QStringLiteral("zero"), QStringLiteral("one"),
-                                   QStringLiteral("two"),  QStringLiteral("three"),
-                                   QStringLiteral("four"), QStringLiteral("five"),
-                                   QStringLiteral("six"),  QStringLiteral("seven"),
-                                   QStringLiteral("eight"), QStringLiteral("nine"),
-                                   QStringLiteral("beep")};
+    static const QStringList words{QStringLiteral("zero"),  QStringLiteral("one"),   QStringLiteral("two"),
+                                   QStringLiteral("three"), QStringLiteral("four"),  QStringLiteral("five"),
+                                   QStringLiteral("six"),   QStringLiteral("seven"), QStringLiteral("eight"),
+                                   QStringLiteral("nine"),  QStringLiteral("beep")};
     return words;
 }
 

@@ -27,8 +27,7 @@ namespace norvalis {
 /// again after `rewind`: that is how output already handed to a sound server,
 /// but not yet heard, is written anew when the clips in it change. Knows
 /// nothing about audio devices or threads: the caller serialises access.
-class ClipMixer
-{
+class ClipMixer {
 public:
     using Samples = std::vector<int16_t>;
 
@@ -59,8 +58,7 @@ public:
     void startAt(const QString &word, int64_t frame, std::optional<int64_t> due = std::nullopt);
 
     /// A clip taken out of the schedule.
-    struct Dropped
-    {
+    struct Dropped {
         QString word;
         int64_t start;
         std::optional<int64_t> due;
@@ -107,8 +105,7 @@ public:
     std::optional<int64_t> lastDueStartingBy(int64_t frame) const;
 
 private:
-    struct Entry
-    {
+    struct Entry {
         int64_t start;
         std::shared_ptr<const Samples> clip;
         QString word;

@@ -35,8 +35,7 @@ using std::chrono::nanoseconds;
 
 int64_t steadyNow()
 {
-    return std::chrono::duration_cast<nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
-        .count();
+    return std::chrono::duration_cast<nanoseconds>(std::chrono::steady_clock::now().time_since_epoch()).count();
 }
 
 /// PulseAudio's client library, loaded by the first call in the process (from
@@ -48,8 +47,7 @@ const PulseLibrary *pulseLibrary()
         QString error;
         std::optional<PulseLibrary> loaded = PulseLibrary::load(QStringLiteral("pulse"), 0, &error);
         if (!loaded)
-            qCWarning(lcSound) << "no sound: PulseAudio's client library (libpulse.so.0) could not be loaded:"
-                               << error;
+            qCWarning(lcSound) << "no sound: PulseAudio's client library (libpulse.so.0) could not be loaded:" << error;
         return loaded;
     }();
     return library ? &*library : nullptr;
@@ -86,8 +84,7 @@ void preferRealtime(QObject *context)
 } // namespace
 
 /// What the caller's thread and the audio thread share; all of it lock-free.
-struct PlayerState
-{
+struct PlayerState {
     CommandQueue commands;
     std::atomic<bool> running{false}; // a stream is open and being fed
     std::atomic<bool> timed{false};   // and the frame clock knows its line
@@ -102,11 +99,12 @@ struct PlayerState
 };
 
 /// A PulseAudio playback stream as the clip feed sees it.
-class PulseStream final : public PlaybackStream
-{
+class PulseStream final : public PlaybackStream {
 public:
     PulseStream(const PulseLibrary &pa, pa_stream *stream, int64_t bufferFrames)
-        : m_pa(pa), m_stream(stream), m_bufferFrames(bufferFrames)
+        : m_pa(pa)
+        , m_stream(stream)
+        , m_bufferFrames(bufferFrames)
     {
         // The server tells when it found the stream empty; the notice comes
         // with the next turn of the main loop, before the next top-up.
@@ -131,9 +129,9 @@ public:
         // The server counts the stream's bytes from 0 on, as written: an
         // absolute seek there overwrites what it still holds.
         const bool append = at == m_written;
-        const int result = m_pa.stream_write(m_stream, samples, size_t(frames) * sizeof(int16_t), nullptr,
-                                             append ? 0 : at * int64_t(sizeof(int16_t)),
-                                             append ? PA_SEEK_RELATIVE : PA_SEEK_ABSOLUTE);
+        const int result =
+            m_pa.stream_write(m_stream, samples, size_t(frames) * sizeof(int16_t), nullptr,
+                              append ? 0 : at * int64_t(sizeof(int16_t)), append ? PA_SEEK_RELATIVE : PA_SEEK_ABSOLUTE);
         m_written = at + frames;
         return result >= 0;
     }
@@ -171,19 +169,18 @@ private:
 /// frame plays that much later. The feed then learns the stream's timing again;
 /// and when the stream runs dry a second time within half a minute, it is
 /// opened again with a buffer half as long again (up to a limit).
-class ClipOutput : public QObject
-{
+class ClipOutput : public QObject {
     Q_OBJECT
 public:
     ClipOutput(std::shared_ptr<PlayerState> state, ClipMixer mixer, ClipPlayer::Tuning tuning)
-        : m_state(std::move(state)),
-          m_feed(std::move(mixer), clipSampleRate,
+        : m_state(std::move(state))
+        , m_feed(std::move(mixer), clipSampleRate,
                  {int64_t(std::chrono::duration_cast<nanoseconds>(tuning.onsetDelay).count()),
-                  int64_t(std::chrono::duration_cast<nanoseconds>(tuning.latencyBeyondBuffer).count())}),
-          m_tuning(tuning),
-          m_bufferLength(tuning.buffer),
-          m_retry(this),
-          m_tick(this)
+                  int64_t(std::chrono::duration_cast<nanoseconds>(tuning.latencyBeyondBuffer).count())})
+        , m_tuning(tuning)
+        , m_bufferLength(tuning.buffer)
+        , m_retry(this)
+        , m_tick(this)
     {
         m_retry.setInterval(250);
         connect(&m_retry, &QTimer::timeout, this, &ClipOutput::retry);
@@ -510,10 +507,13 @@ private:
     std::optional<int64_t> m_lastDry;
 };
 
-ClipPlayer::ClipPlayer(QObject *parent) : ClipPlayer(Tuning{}, parent) {}
+ClipPlayer::ClipPlayer(QObject *parent)
+    : ClipPlayer(Tuning{}, parent)
+{ }
 
 ClipPlayer::ClipPlayer(Tuning tuning, QObject *parent)
-    : QObject(parent), m_state(std::make_shared<PlayerState>())
+    : QObject(parent)
+    , m_state(std::make_shared<PlayerState>())
 {
     ClipMixer mixer;
     mixer.loadEmbeddedClips();

@@ -41,13 +41,11 @@ enum class Command;
 /// comes back, the stream opens again and the sound resumes. What the output
 /// can do (Sound::state) and which clips it played or lost (Sound::progress)
 /// are published for the caller's thread to read without a lock.
-class ClipPlayer : public QObject, public Sound
-{
+class ClipPlayer : public QObject, public Sound {
     Q_OBJECT
 public:
     /// Sizes of the stream and its timing.
-    struct Tuning
-    {
+    struct Tuning {
         /// Length of the stream's buffer at the sound server, as asked for.
         ///
         /// Clips are placed ahead of time, so the buffer's length costs no

@@ -19,8 +19,7 @@ enum class Command { PlayNow, PlayAt, Cancel, Prepare };
 /// A full ring refuses a command and counts it. A cancel is never refused:
 /// one that finds the ring full is kept aside and comes after the commands
 /// the ring holds, so that what was asked for before it is still silenced.
-class CommandQueue
-{
+class CommandQueue {
 public:
     static constexpr unsigned Capacity = 32;
 
@@ -51,8 +50,7 @@ public:
 
     /// Audio thread: hands every waiting command to `take(command, word, due)`,
     /// in order, a cancel kept aside last.
-    template<typename Take>
-    void drain(Take take)
+    template<typename Take> void drain(Take take)
     {
         // Set while the ring was full, the flag comes after all it held then.
         const bool cancel = m_cancelPending.exchange(false, std::memory_order_acquire);
@@ -72,8 +70,7 @@ public:
     int dropped() const { return m_dropped.load(std::memory_order_relaxed); }
 
 private:
-    struct Slot
-    {
+    struct Slot {
         Command command = Command::PlayNow;
         QString word;
         int64_t due = 0; // steady clock, ns

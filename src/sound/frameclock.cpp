@@ -6,9 +6,10 @@
 namespace norvalis {
 
 FrameClock::FrameClock(int rate, int64_t window, int64_t settle)
-    : m_rate(rate), m_window(window), m_settle(settle)
-{
-}
+    : m_rate(rate)
+    , m_window(window)
+    , m_settle(settle)
+{ }
 
 void FrameClock::reset()
 {

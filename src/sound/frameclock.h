@@ -22,8 +22,7 @@ namespace norvalis {
 /// late for a spell, however long, move nothing: a stream whose frames are
 /// really heard later from some moment on (it ran dry, or its server stood
 /// still) is reset by its owner.
-class FrameClock
-{
+class FrameClock {
 public:
     /// `rate` in frames per second; `window` and `settle` in nanoseconds: reads
     /// older than `window` are forgotten, and reads in the first `settle` after a
@@ -58,8 +57,7 @@ public:
     static int64_t offsetThrough(int64_t time, int64_t frames, int rate);
 
 private:
-    struct Read
-    {
+    struct Read {
         int64_t time;
         int64_t offset; // time - frames / rate, in ns
     };
@@ -70,7 +68,7 @@ private:
     int64_t m_settle;
     std::optional<int64_t> m_firstRead;
     std::array<Read, capacity> m_reads{};
-    int m_head = 0;  // index of the oldest kept read
+    int m_head = 0; // index of the oldest kept read
     int m_count = 0;
     std::optional<int64_t> m_bestOffset;
 };

@@ -9,8 +9,7 @@ namespace norvalis {
 /// buffer at the server that the server empties at the output's pace and asks
 /// to have refilled. Frames of the stream are numbered from 0, the first frame
 /// ever written to it.
-class PlaybackStream
-{
+class PlaybackStream {
 public:
     virtual ~PlaybackStream() = default;
 

@@ -17,9 +17,9 @@ std::optional<PulseLibrary> PulseLibrary::load(const QString &name, int version,
     // unloaded: a QLibrary going out of scope leaves it loaded.
     PulseLibrary functions;
     QStringList missing;
-#define NORVALIS_PULSE_RESOLVE(entry)                                                                     \
-    functions.entry = reinterpret_cast<decltype(functions.entry)>(library.resolve("pa_" #entry));         \
-    if (!functions.entry)                                                                                 \
+#define NORVALIS_PULSE_RESOLVE(entry)                                                                                  \
+    functions.entry = reinterpret_cast<decltype(functions.entry)>(library.resolve("pa_" #entry));                      \
+    if (!functions.entry)                                                                                              \
         missing << QStringLiteral("pa_" #entry);
     NORVALIS_PULSE_FUNCTIONS(NORVALIS_PULSE_RESOLVE)
 #undef NORVALIS_PULSE_RESOLVE

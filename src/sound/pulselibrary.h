@@ -15,28 +15,28 @@ namespace norvalis {
 // Every function of PulseAudio's client library that the player calls, by its
 // name without the "pa_" prefix. One list gives each entry of the table below
 // both its type and the symbol it is looked up by, so they cannot disagree.
-#define NORVALIS_PULSE_FUNCTIONS(F)                                                                       \
-    F(mainloop_new)                                                                                       \
-    F(mainloop_get_api)                                                                                   \
-    F(mainloop_iterate)                                                                                   \
-    F(mainloop_free)                                                                                      \
-    F(context_new)                                                                                        \
-    F(context_connect)                                                                                    \
-    F(context_get_state)                                                                                  \
-    F(context_errno)                                                                                      \
-    F(context_disconnect)                                                                                 \
-    F(context_unref)                                                                                      \
-    F(stream_new)                                                                                         \
-    F(stream_connect_playback)                                                                            \
-    F(stream_get_state)                                                                                   \
-    F(stream_get_buffer_attr)                                                                             \
-    F(stream_get_device_name)                                                                             \
-    F(stream_writable_size)                                                                               \
-    F(stream_write)                                                                                       \
-    F(stream_set_underflow_callback)                                                                      \
-    F(stream_disconnect)                                                                                  \
-    F(stream_unref)                                                                                       \
-    F(usec_to_bytes)                                                                                      \
+#define NORVALIS_PULSE_FUNCTIONS(F)                                                                                    \
+    F(mainloop_new)                                                                                                    \
+    F(mainloop_get_api)                                                                                                \
+    F(mainloop_iterate)                                                                                                \
+    F(mainloop_free)                                                                                                   \
+    F(context_new)                                                                                                     \
+    F(context_connect)                                                                                                 \
+    F(context_get_state)                                                                                               \
+    F(context_errno)                                                                                                   \
+    F(context_disconnect)                                                                                              \
+    F(context_unref)                                                                                                   \
+    F(stream_new)                                                                                                      \
+    F(stream_connect_playback)                                                                                         \
+    F(stream_get_state)                                                                                                \
+    F(stream_get_buffer_attr)                                                                                          \
+    F(stream_get_device_name)                                                                                          \
+    F(stream_writable_size)                                                                                            \
+    F(stream_write)                                                                                                    \
+    F(stream_set_underflow_callback)                                                                                   \
+    F(stream_disconnect)                                                                                               \
+    F(stream_unref)                                                                                                    \
+    F(usec_to_bytes)                                                                                                   \
     F(strerror)
 
 /// PulseAudio's client library, loaded at run time.
@@ -46,8 +46,7 @@ namespace norvalis {
 /// sound is only needed once a run begins. The player loads it when it first
 /// opens a stream and calls it through this table, whose entries have the
 /// types of the library's own declarations.
-struct PulseLibrary
-{
+struct PulseLibrary {
 #define NORVALIS_PULSE_ENTRY(name) decltype(&::pa_##name) name = nullptr;
     NORVALIS_PULSE_FUNCTIONS(NORVALIS_PULSE_ENTRY)
 #undef NORVALIS_PULSE_ENTRY

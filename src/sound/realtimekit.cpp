@@ -22,11 +22,10 @@ void callThen(const QDBusConnection &bus, const QDBusMessage &message, int timeo
               std::function<void(const QDBusMessage &reply)> then)
 {
     auto *watcher = new QDBusPendingCallWatcher(bus.asyncCall(message, timeoutMs), context);
-    QObject::connect(watcher, &QDBusPendingCallWatcher::finished, context,
-                     [watcher, then = std::move(then)] {
-                         watcher->deleteLater();
-                         then(watcher->reply());
-                     });
+    QObject::connect(watcher, &QDBusPendingCallWatcher::finished, context, [watcher, then = std::move(then)] {
+        watcher->deleteLater();
+        then(watcher->reply());
+    });
 }
 
 /// Lowers RLIMIT_RTTIME to `maxUs` unless it is lower already; the reason when it cannot.
@@ -52,9 +51,9 @@ void makeThreadRealtime(const QDBusConnection &bus, pid_t tid, int priority, int
         done(false, QStringLiteral("no system bus"));
         return;
     }
-    QDBusMessage get = QDBusMessage::createMethodCall(QLatin1String(service), QLatin1String(path),
-                                                      QStringLiteral("org.freedesktop.DBus.Properties"),
-                                                      QStringLiteral("Get"));
+    QDBusMessage get =
+        QDBusMessage::createMethodCall(QLatin1String(service), QLatin1String(path),
+                                       QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Get"));
     get << QString::fromLatin1(interface) << QStringLiteral("RTTimeUSecMax");
     callThen(bus, get, timeoutMs, context, [=](const QDBusMessage &reply) {
         if (reply.type() != QDBusMessage::ReplyMessage) {
@@ -73,9 +72,9 @@ void makeThreadRealtime(const QDBusConnection &bus, pid_t tid, int priority, int
             done(false, error);
             return;
         }
-        QDBusMessage make = QDBusMessage::createMethodCall(QLatin1String(service), QLatin1String(path),
-                                                           QLatin1String(interface),
-                                                           QStringLiteral("MakeThreadRealtime"));
+        QDBusMessage make =
+            QDBusMessage::createMethodCall(QLatin1String(service), QLatin1String(path), QLatin1String(interface),
+                                           QStringLiteral("MakeThreadRealtime"));
         make << quint64(tid) << quint32(priority);
         callThen(bus, make, timeoutMs, context, [=](const QDBusMessage &answer) {
             if (answer.type() == QDBusMessage::ReplyMessage)

@@ -13,8 +13,7 @@ namespace norvalis {
 /// Words are the clip names "zero" .. "nine" and "beep", matched without regard
 /// to case; an unknown word plays nothing. A clip that starts cuts off the one
 /// still sounding. Every call returns at once and never waits for the sound.
-class Sound
-{
+class Sound {
 public:
     virtual ~Sound() = default;
 
@@ -36,13 +35,13 @@ public:
     /// Clips are about to be asked for: an output that lets its device go while
     /// idle gets it ready now, so that the first clip, asked for a second or
     /// so ahead, is on time. Returns at once.
-    virtual void prepare() {}
+    virtual void prepare() { }
 
     /// What the output can do for the clips asked of it now.
     enum class State {
-        Playing,  ///< it plays: a clip asked for in time is heard at its time
+        Playing, ///< it plays: a clip asked for in time is heard at its time
         Starting, ///< it is being opened, woken or opened again: clips wait for it, and those whose time passes first are lost
-        Off,      ///< there is no output to be had (no sound server): nothing is heard
+        Off, ///< there is no output to be had (no sound server): nothing is heard
     };
     /// An output that starts every clip as soon as it is asked for is always
     /// ready, and keeps this default.
@@ -51,8 +50,7 @@ public:
     /// What an output that can tell knows of the clips asked for with playAt:
     /// the latest due time among those it has played the onset of, and among
     /// those it lost (their time passed while it could not play them).
-    struct Progress
-    {
+    struct Progress {
         std::optional<std::chrono::nanoseconds> lastHeard;
         std::optional<std::chrono::nanoseconds> lastLost;
     };
@@ -63,7 +61,7 @@ public:
     /// also from what the output has handed on but not yet played. A clip
     /// already sounding plays on to its end. An output that starts every clip
     /// as soon as it is asked for holds nothing back, and keeps this default.
-    virtual void cancelScheduled() {}
+    virtual void cancelScheduled() { }
 };
 
 } // namespace norvalis

@@ -6,8 +6,8 @@
 #include "core/rounding.h"
 #include "skin/fonts.h"
 
-#include <QHeaderView>
 #include <QFocusEvent>
+#include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPainter>
@@ -63,7 +63,7 @@ bool isNavigationKey(int key)
 }
 
 /// Calls `apply` for index `which` of `count`, or for every index when `which` is Grid::All.
-template <typename Apply> void forIndex(int which, int count, Apply apply)
+template<typename Apply> void forIndex(int which, int count, Apply apply)
 {
     for (int i = 0; i < count; ++i)
         if (which == Grid::All || which == i)
@@ -85,7 +85,10 @@ bool isDigit(QChar c)
 /// a cell's colour, and gives answer cells a digits-only line editor.
 class Grid::Delegate final : public QStyledItemDelegate {
 public:
-    explicit Delegate(Grid *grid) : QStyledItemDelegate(grid), m_grid(grid) {}
+    explicit Delegate(Grid *grid)
+        : QStyledItemDelegate(grid)
+        , m_grid(grid)
+    { }
 
     void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override
     {
@@ -166,8 +169,8 @@ public:
     void updateEditorGeometry(QWidget *editor, const QStyleOptionViewItem &option, const QModelIndex &) const override
     {
         // Inside the grid lines and the mark of the current cell, which stay visible around it.
-        editor->setGeometry(option.rect.adjusted(CurrentMarkWidth, CurrentMarkWidth, -CurrentMarkWidth - 1,
-                                                 -CurrentMarkWidth - 1));
+        editor->setGeometry(
+            option.rect.adjusted(CurrentMarkWidth, CurrentMarkWidth, -CurrentMarkWidth - 1, -CurrentMarkWidth - 1));
     }
 
 protected:
@@ -362,7 +365,7 @@ Qt::Alignment Grid::cellAlignment(int row, int column) const
     if (own.isValid())
         return Qt::Alignment(own.toInt());
     return column >= 0 && column < int(m_columnAlignment.size()) ? m_columnAlignment[column]
-                                                                  : Qt::AlignLeft | Qt::AlignVCenter;
+                                                                 : Qt::AlignLeft | Qt::AlignVCenter;
 }
 
 void Grid::setColumnWidthTwips(int column, int twips)
@@ -423,7 +426,7 @@ QString Grid::text(int row, int column) const
     return i ? i->text() : QString();
 }
 
-template <typename Apply> void Grid::forBlock(const CellBlock &block, Apply apply)
+template<typename Apply> void Grid::forBlock(const CellBlock &block, Apply apply)
 {
     for (int r = std::max(0, block.firstRow); r <= std::min(block.lastRow, rowCount() - 1); ++r)
         for (int c = std::max(0, block.firstColumn); c <= std::min(block.lastColumn, columnCount() - 1); ++c)
@@ -583,12 +586,21 @@ QChar Grid::filtered(const QKeyEvent *event, bool editing) const
         typed = event->text().at(0);
     } else {
         switch (event->key()) {
-        case Qt::Key_Backspace: typed = QChar(8); break;
-        case Qt::Key_Tab: typed = QChar(9); break;
+        case Qt::Key_Backspace:
+            typed = QChar(8);
+            break;
+        case Qt::Key_Tab:
+            typed = QChar(9);
+            break;
         case Qt::Key_Return:
-        case Qt::Key_Enter: typed = QChar(13); break;
-        case Qt::Key_Escape: typed = QChar(27); break;
-        default: return {};
+        case Qt::Key_Enter:
+            typed = QChar(13);
+            break;
+        case Qt::Key_Escape:
+            typed = QChar(27);
+            break;
+        default:
+            return {};
         }
     }
     return m_keyFilter ? m_keyFilter(typed, editing) : typed;
@@ -602,14 +614,14 @@ void Grid::keyPressEvent(QKeyEvent *event)
         return;
     }
     if (isNavigationKey(event->key())) {
-        const QModelIndex target = moveCursor(event->key() == Qt::Key_Up         ? MoveUp
-                                              : event->key() == Qt::Key_Down     ? MoveDown
-                                              : event->key() == Qt::Key_Left     ? MoveLeft
-                                              : event->key() == Qt::Key_Right    ? MoveRight
-                                              : event->key() == Qt::Key_Home     ? MoveHome
-                                              : event->key() == Qt::Key_End      ? MoveEnd
-                                              : event->key() == Qt::Key_PageUp   ? MovePageUp
-                                                                                 : MovePageDown,
+        const QModelIndex target = moveCursor(event->key() == Qt::Key_Up           ? MoveUp
+                                                  : event->key() == Qt::Key_Down   ? MoveDown
+                                                  : event->key() == Qt::Key_Left   ? MoveLeft
+                                                  : event->key() == Qt::Key_Right  ? MoveRight
+                                                  : event->key() == Qt::Key_Home   ? MoveHome
+                                                  : event->key() == Qt::Key_End    ? MoveEnd
+                                                  : event->key() == Qt::Key_PageUp ? MovePageUp
+                                                                                   : MovePageDown,
                                               event->modifiers());
         if (target.isValid())
             select(target.row(), target.column());
@@ -672,10 +684,18 @@ QModelIndex Grid::moveCursor(CursorAction action, Qt::KeyboardModifiers modifier
         return model()->index(firstRow, firstColumn);
     const bool ctrl = modifiers & Qt::ControlModifier;
     switch (action) {
-    case MoveUp: r = std::max(firstRow, r - 1); break;
-    case MoveDown: r = std::min(lastRow, r + 1); break;
-    case MoveLeft: c = std::max(firstColumn, c - 1); break;
-    case MoveRight: c = std::min(lastColumn, c + 1); break;
+    case MoveUp:
+        r = std::max(firstRow, r - 1);
+        break;
+    case MoveDown:
+        r = std::min(lastRow, r + 1);
+        break;
+    case MoveLeft:
+        c = std::max(firstColumn, c - 1);
+        break;
+    case MoveRight:
+        c = std::min(lastColumn, c + 1);
+        break;
     case MoveHome:
         c = firstColumn;
         if (ctrl)
@@ -686,8 +706,12 @@ QModelIndex Grid::moveCursor(CursorAction action, Qt::KeyboardModifiers modifier
         if (ctrl)
             r = lastRow;
         break;
-    case MovePageUp: r = firstRow; break;
-    case MovePageDown: r = lastRow; break;
+    case MovePageUp:
+        r = firstRow;
+        break;
+    case MovePageDown:
+        r = lastRow;
+        break;
     case MoveNext:
         if (c < lastColumn)
             ++c;

@@ -111,10 +111,7 @@ public:
     /// and what it holds: its text, or "empty", or what `describe` says of it
     /// where given ("number 4, answer 7, right").
     void setCellCaption(std::function<QString(int row, int column)> caption) { m_caption = std::move(caption); }
-    void setCellDescription(std::function<QString(int row, int column)> describe)
-    {
-        m_describe = std::move(describe);
-    }
+    void setCellDescription(std::function<QString(int row, int column)> describe) { m_describe = std::move(describe); }
     /// What assistive tools read for the cell at `row`, `column`.
     QString spokenCell(int row, int column) const;
     /// A grid that shows one thing in several cells (a score) is read as one
@@ -170,7 +167,7 @@ private:
     void refreshFlags();
     void mergeColumn(int column);
     void mergeColumns(const CellBlock &block);
-    template <typename Apply> void forBlock(const CellBlock &block, Apply apply);
+    template<typename Apply> void forBlock(const CellBlock &block, Apply apply);
     bool isAnswerCell(int row, int column) const;
 
     Delegate *m_delegate;

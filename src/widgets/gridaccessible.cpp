@@ -12,12 +12,16 @@ namespace {
 /// One answer cell of a grid.
 class GridCell : public QAccessibleInterface, public QAccessibleTableCellInterface {
 public:
-    GridCell(Grid *grid, int row, int column) : m_grid(grid), m_row(row), m_column(column) {}
+    GridCell(Grid *grid, int row, int column)
+        : m_grid(grid)
+        , m_row(row)
+        , m_column(column)
+    { }
 
     bool isValid() const override
     {
         return m_grid && m_row < m_grid->rows() && m_column < m_grid->columns()
-               && !m_grid->isHeaderCell(m_row, m_column);
+            && !m_grid->isHeaderCell(m_row, m_column);
     }
     QObject *object() const override { return nullptr; }
     QWindow *window() const override { return m_grid ? m_grid->window()->windowHandle() : nullptr; }
@@ -31,12 +35,15 @@ public:
         if (!isValid())
             return {};
         switch (type) {
-        case QAccessible::Name: return m_grid->spokenCell(m_row, m_column);
-        case QAccessible::Value: return m_grid->text(m_row, m_column);
-        default: return {};
+        case QAccessible::Name:
+            return m_grid->spokenCell(m_row, m_column);
+        case QAccessible::Value:
+            return m_grid->text(m_row, m_column);
+        default:
+            return {};
         }
     }
-    void setText(QAccessible::Text, const QString &) override {}
+    void setText(QAccessible::Text, const QString &) override { }
     QRect rect() const override
     {
         if (!isValid())
@@ -53,16 +60,15 @@ public:
             return s;
         }
         s.focusable = true;
-        s.focused = m_grid->hasFocus() && m_grid->currentRowIndex() == m_row
-                    && m_grid->currentColumnIndex() == m_column;
+        s.focused =
+            m_grid->hasFocus() && m_grid->currentRowIndex() == m_row && m_grid->currentColumnIndex() == m_column;
         s.readOnly = !m_grid->isEditable();
         s.editable = m_grid->isEditable();
         return s;
     }
     void *interface_cast(QAccessible::InterfaceType type) override
     {
-        return type == QAccessible::TableCellInterface ? static_cast<QAccessibleTableCellInterface *>(this)
-                                                       : nullptr;
+        return type == QAccessible::TableCellInterface ? static_cast<QAccessibleTableCellInterface *>(this) : nullptr;
     }
 
     int columnExtent() const override { return 1; }
@@ -88,7 +94,9 @@ QAccessibleInterface *gridFactory(const QString &className, QObject *object)
 
 } // namespace
 
-GridAccessible::GridAccessible(Grid *grid) : QAccessibleWidget(grid, QAccessible::Table) {}
+GridAccessible::GridAccessible(Grid *grid)
+    : QAccessibleWidget(grid, QAccessible::Table)
+{ }
 
 GridAccessible::~GridAccessible()
 {

@@ -20,8 +20,8 @@ class TestBadEnvironment : public QObject {
     static QString deadDisplay()
     {
         for (int n = 900;; ++n)
-            if (!QFileInfo::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(n)) &&
-                !QFileInfo::exists(QStringLiteral("/tmp/.X%1-lock").arg(n)))
+            if (!QFileInfo::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(n))
+                && !QFileInfo::exists(QStringLiteral("/tmp/.X%1-lock").arg(n)))
                 return QStringLiteral(":%1").arg(n);
     }
 
@@ -85,7 +85,8 @@ private slots:
                "Qt's platform plugin \"wayland\" is not installed \\(Debian package qt6-wayland\\))";
         QTest::newRow("Wayland session, no compositor, no X")
             << QStringList{"XDG_SESSION_TYPE=wayland", "WAYLAND_DISPLAY", "DISPLAY", "QT_QPA_PLATFORM"}
-            << "(no Wayland compositor to open the window on \\(WAYLAND_DISPLAY is not set and none answers at \"wayland-0\"\\)|Qt's platform plugin \"wayland\" is not installed)";
+            << "(no Wayland compositor to open the window on \\(WAYLAND_DISPLAY is not set and none answers at "
+               "\"wayland-0\"\\)|Qt's platform plugin \"wayland\" is not installed)";
     }
     void aMissingWindowSystemIsNamed()
     {

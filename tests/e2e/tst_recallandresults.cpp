@@ -89,16 +89,16 @@ QString colourName(QRgb c)
 /// Where things are on the 1280 x 1024 screen, laid out here with the
 /// program's own windows, grids and layout functions.
 struct Places {
-    QRect digits;        ///< the digits list of the settings panel
-    QRect duration;      ///< the duration list
-    QRect questions;     ///< the question list
-    QRect start;         ///< "START"
-    QRect panel;         ///< the presentation's question panel
-    QRect recallFinish;  ///< "Finish" of the recall screen
-    QRect resultsFinish; ///< "Finish" of the results screen
-    QRect score;         ///< the score grid
-    QPoint closeGlyph;   ///< the close glyph of the main window's strip
-    QRect twoDigitCell;  ///< the first cell of the recall grid of a two-digit run
+    QRect digits;                         ///< the digits list of the settings panel
+    QRect duration;                       ///< the duration list
+    QRect questions;                      ///< the question list
+    QRect start;                          ///< "START"
+    QRect panel;                          ///< the presentation's question panel
+    QRect recallFinish;                   ///< "Finish" of the recall screen
+    QRect resultsFinish;                  ///< "Finish" of the results screen
+    QRect score;                          ///< the score grid
+    QPoint closeGlyph;                    ///< the close glyph of the main window's strip
+    QRect twoDigitCell;                   ///< the first cell of the recall grid of a two-digit run
     std::array<QRect, 26> recallCells{};  ///< recall grid, row 1, columns 1 to 25
     std::array<QRect, 26> resultsCells{}; ///< results grid, row 1, columns 1 to 25
 };
@@ -133,8 +133,9 @@ Places layOut()
     RunState twoDigits;
     applyDigitRule(twoDigits, QStringLiteral("2"));
     AnswerGrid twoDigitAnswers(twoDigits.digitRule.maxQuestions, 2);
-    places.twoDigitCell = cellRect(twoDigitAnswers, 1, 1).translated(
-        recallLayout(phase.size(), twoDigitAnswers.contentSize()).grid.topLeft() + phase.topLeft());
+    places.twoDigitCell =
+        cellRect(twoDigitAnswers, 1, 1)
+            .translated(recallLayout(phase.size(), twoDigitAnswers.contentSize()).grid.topLeft() + phase.topLeft());
 
     const QDomDocument store = questionstore::build(Questions);
     ResultsGrid results(questionstore::questionsElement(store), Questions, state.digitRule.maxQuestions,
@@ -168,7 +169,7 @@ std::vector<Mask> scoreRenderings(QSize size)
 
 /// The digits as the presentation's question panel draws them.
 struct DigitFigures {
-    QRect area;              ///< where in the panel any digit leaves ink
+    QRect area; ///< where in the panel any digit leaves ink
     static constexpr int Step = 2;
     std::vector<Mask> masks; ///< the dark ink of each digit in that area
 
@@ -261,9 +262,9 @@ class TestRecallAndResults : public QObject {
             return keys << QStringLiteral("Return");
         };
         QImage shot;
-        for (const auto &[list, keys] : {std::pair{m_places.digits, choice(digitsPosition)},
-                                         std::pair{m_places.duration, choice(durationPosition)},
-                                         std::pair{m_places.questions, choice(0)}}) {
+        for (const auto &[list, keys] :
+             {std::pair{m_places.digits, choice(digitsPosition)},
+              std::pair{m_places.duration, choice(durationPosition)}, std::pair{m_places.questions, choice(0)}}) {
             display.click(list.center());
             display.run(QStringLiteral("xdotool"), keys);
             // The open list covers "START"; it shows again once the list has closed.
@@ -316,10 +317,10 @@ class TestRecallAndResults : public QObject {
         qsizetype distance = 0;
         const int score = shownScore(shot, &distance);
         const qsizetype ink = inkOf(m_scores[size_t(expected)]);
-        QVERIFY2(distance * 10 < ink,
-                 qPrintable(QStringLiteral("the score grid looks like no score: %1 of %2 pixels differ")
-                                .arg(distance)
-                                .arg(ink)));
+        QVERIFY2(
+            distance * 10 < ink,
+            qPrintable(
+                QStringLiteral("the score grid looks like no score: %1 of %2 pixels differ").arg(distance).arg(ink)));
         QCOMPARE(score, expected);
     }
 
@@ -350,12 +351,13 @@ private slots:
         QVERIFY2(open(session), "the program shows its settings panel");
         auto &[display, program, firstLook] = session;
         QVERIFY2(!startRun(display, program, firstLook, 0).isNull(), "a run at 0.3 s starts");
-        QVERIFY2(!waitForRecall(display, program, EventLimitMs).isEmpty(), "the recall screen opens and takes the keys");
+        QVERIFY2(!waitForRecall(display, program, EventLimitMs).isEmpty(),
+                 "the recall screen opens and takes the keys");
 
         // Typed as fast as the keyboard can: no digit may be lost or land twice.
-        display.run(QStringLiteral("xdotool"),
-                    {QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("0"),
-                     QStringLiteral("1234567890123")});
+        display.run(
+            QStringLiteral("xdotool"),
+            {QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("0"), QStringLiteral("1234567890123")});
         const auto &cells = m_places.recallCells;
         QImage shot;
         QVERIFY2(program.waitFor([&] {
@@ -379,8 +381,9 @@ private slots:
                  "the results show a score");
         for (int q = 1; q <= Questions; ++q) {
             const QRgb colour = resultsCellColour(shot, q);
-            QVERIFY2(colour == Right || colour == Wrong,
-                     qPrintable(QStringLiteral("question %1 was answered, yet shows %2").arg(q).arg(colourName(colour))));
+            QVERIFY2(
+                colour == Right || colour == Wrong,
+                qPrintable(QStringLiteral("question %1 was answered, yet shows %2").arg(q).arg(colourName(colour))));
         }
     }
 
@@ -439,7 +442,8 @@ private slots:
         }),
                  "the results show a score");
         for (int q = 1; q <= Questions; ++q)
-            QVERIFY2(resultsCellColour(shot, q) != Missing, qPrintable(QStringLiteral("question %1 was answered").arg(q)));
+            QVERIFY2(resultsCellColour(shot, q) != Missing,
+                     qPrintable(QStringLiteral("question %1 was answered").arg(q)));
 
         // The results grid has the focus; Finish is the next control.
         press(QStringLiteral("Tab"));
@@ -520,7 +524,8 @@ private slots:
         // Ten one-digit questions give 30 seconds.
         QVERIFY2(program.waitForWindow(ResultsTitle).has_value(), "recall ends by itself");
         const qint64 elapsed = sinceRecall.elapsed();
-        QVERIFY2(elapsed >= 29000, qPrintable(QStringLiteral("the results came %1 ms after recall opened").arg(elapsed)));
+        QVERIFY2(elapsed >= 29000,
+                 qPrintable(QStringLiteral("the results came %1 ms after recall opened").arg(elapsed)));
         QVERIFY(display.visibleWindows(RecallTitle).isEmpty());
 
         QImage shot;
@@ -556,24 +561,23 @@ private slots:
         // since no number follows an equal one.
         QStringList presented;
         QString unreadable;
-        const bool recallOpened = program.waitFor(
-            [&] {
-                const QImage panel = display.screenshot().copy(m_places.panel);
-                if (dominantColour(panel) != PanelColour) // not (or no longer) the presentation
-                    return !display.visibleWindows(RecallTitle).isEmpty();
-                if (inkOf(maskOf(panel, isDark, digits.area, DigitFigures::Step)) < 25)
-                    return false; // before the first number
-                const auto [digit, distance] = digits.nearest(panel);
-                if (distance * 4 > inkOf(digits.masks[size_t(digit)])) {
-                    unreadable = QStringLiteral("the panel shows no digit as the program draws it: %1 pixels off %2")
-                                     .arg(distance)
-                                     .arg(digit);
-                    return true;
-                }
-                if (presented.isEmpty() || presented.last() != QString::number(digit))
-                    presented << QString::number(digit);
-                return false;
-            });
+        const bool recallOpened = program.waitFor([&] {
+            const QImage panel = display.screenshot().copy(m_places.panel);
+            if (dominantColour(panel) != PanelColour) // not (or no longer) the presentation
+                return !display.visibleWindows(RecallTitle).isEmpty();
+            if (inkOf(maskOf(panel, isDark, digits.area, DigitFigures::Step)) < 25)
+                return false; // before the first number
+            const auto [digit, distance] = digits.nearest(panel);
+            if (distance * 4 > inkOf(digits.masks[size_t(digit)])) {
+                unreadable = QStringLiteral("the panel shows no digit as the program draws it: %1 pixels off %2")
+                                 .arg(distance)
+                                 .arg(digit);
+                return true;
+            }
+            if (presented.isEmpty() || presented.last() != QString::number(digit))
+                presented << QString::number(digit);
+            return false;
+        });
         QVERIFY2(unreadable.isEmpty(), qPrintable(unreadable));
         QVERIFY2(recallOpened, "the recall screen opens once every number has had its time");
         QVERIFY2(presented.size() == Questions,
@@ -603,10 +607,11 @@ private slots:
         for (int q = 1; q <= 25; ++q) {
             const QRgb expected = q == 3 ? Wrong : q == 6 ? Missing : q <= Questions ? Right : Blank;
             const QRgb shown = resultsCellColour(shot, q);
-            QVERIFY2(shown == expected, qPrintable(QStringLiteral("question %1 (presented %2) shows %3, not %4")
-                                                       .arg(q)
-                                                       .arg(presented.value(q - 1))
-                                                       .arg(colourName(shown), colourName(expected))));
+            QVERIFY2(shown == expected,
+                     qPrintable(QStringLiteral("question %1 (presented %2) shows %3, not %4")
+                                    .arg(q)
+                                    .arg(presented.value(q - 1))
+                                    .arg(colourName(shown), colourName(expected))));
         }
         // Right answers one after another from the first, up to the first miss.
         verifyScore(shot, 2);
@@ -628,8 +633,7 @@ int main(int argc, char *argv[])
 {
     // This process only lays out the program's windows and draws what they
     // should show; the program under test runs on its own virtual display.
-    qputenv("QT_QPA_PLATFORM",
-            "offscreen:configfile=" NORVALIS_SOURCE_DIR "/tests/support/screen-1280x1024.json");
+    qputenv("QT_QPA_PLATFORM", "offscreen:configfile=" NORVALIS_SOURCE_DIR "/tests/support/screen-1280x1024.json");
     QApplication app(argc, argv);
     TestRecallAndResults test;
     return QTest::qExec(&test, argc, argv);

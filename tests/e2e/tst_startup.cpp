@@ -88,9 +88,11 @@ private slots:
         const QPoint centre(screen.width() / 2, screen.height() / 2);
         QVERIFY(shot.pixel(centre) != ScreenColour || windows.first().second.contains(centre));
 
-        display.run(QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QStringLiteral("--sync"), QStringLiteral("0"), QStringLiteral("0")});
+        display.run(QStringLiteral("xdotool"),
+                    {QStringLiteral("mousemove"), QStringLiteral("--sync"), QStringLiteral("0"), QStringLiteral("0")});
         display.run(QStringLiteral("xdotool"), {QStringLiteral("windowactivate"), QStringLiteral("--sync"), *box});
-        display.run(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("--window"), *box, QStringLiteral("Return")});
+        display.run(QStringLiteral("xdotool"),
+                    {QStringLiteral("key"), QStringLiteral("--window"), *box, QStringLiteral("Return")});
         QVERIFY(program.process().waitForFinished(EventLimitMs));
         QVERIFY(program.process().exitCode() != 0);
         QVERIFY(display.visibleWindows(Caption).isEmpty());

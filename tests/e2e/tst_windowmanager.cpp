@@ -266,9 +266,13 @@ private slots:
             xdotool(session, {QStringLiteral("set_desktop"), QStringLiteral("1")});
         QVERIFY2(nothingShows(session), "the program's windows go together");
         // The presentation ends and closes meanwhile; recall opens unseen.
-        QVERIFY2(session.program.waitFor([&] {
-            return xdotool(session, {QStringLiteral("search"), QStringLiteral("--name"), PresentationTitle}).isEmpty();
-        }, 60000),
+        QVERIFY2(session.program.waitFor(
+                     [&] {
+                         return xdotool(session,
+                                        {QStringLiteral("search"), QStringLiteral("--name"), PresentationTitle})
+                             .isEmpty();
+                     },
+                     60000),
                  "the presentation ends");
         QVERIFY2(nothingShows(session), "recall waits for the program to come back");
         if (minimised)

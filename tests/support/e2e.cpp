@@ -112,8 +112,7 @@ VirtualDisplay::VirtualDisplay(QSize screen)
     fcntl(fds[0], F_SETFD, FD_CLOEXEC);
     m_server.setProgram(QStringLiteral("Xvfb"));
     m_server.setArguments({QStringLiteral("-displayfd"), QString::number(fds[1]), QStringLiteral("-screen"),
-                           QStringLiteral("0"),
-                           QStringLiteral("%1x%2x24").arg(screen.width()).arg(screen.height()),
+                           QStringLiteral("0"), QStringLiteral("%1x%2x24").arg(screen.width()).arg(screen.height()),
                            QStringLiteral("-nolisten"), QStringLiteral("tcp"), QStringLiteral("-noreset")});
     m_server.setStandardOutputFile(QProcess::nullDevice());
     m_server.setStandardErrorFile(QProcess::nullDevice());
@@ -211,8 +210,9 @@ void VirtualDisplay::movePointer(QPoint screenPoint) const
     // A synchronous move to where the pointer already is would wait for ever.
     if (pointer() == screenPoint)
         return;
-    run(QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QStringLiteral("--sync"),
-                                    QString::number(screenPoint.x()), QString::number(screenPoint.y())});
+    run(QStringLiteral("xdotool"),
+        {QStringLiteral("mousemove"), QStringLiteral("--sync"), QString::number(screenPoint.x()),
+         QString::number(screenPoint.y())});
 }
 
 void VirtualDisplay::click(QPoint screenPoint) const
@@ -293,8 +293,8 @@ WindowManager::WindowManager(const VirtualDisplay &display)
     // It manages the display once it has named itself on the root window.
     QDeadlineTimer deadline(20000);
     while (!deadline.hasExpired() && m_process.state() == QProcess::Running) {
-        const QString check = display.run(QStringLiteral("xprop"),
-                                          {QStringLiteral("-root"), QStringLiteral("_NET_SUPPORTING_WM_CHECK")});
+        const QString check =
+            display.run(QStringLiteral("xprop"), {QStringLiteral("-root"), QStringLiteral("_NET_SUPPORTING_WM_CHECK")});
         if (check.contains(QLatin1String("window id"))) {
             m_running = true;
             return;

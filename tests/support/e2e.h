@@ -126,7 +126,7 @@ public:
     /// Waits, up to EventLimitMs, until a visible window with the name exists; its id.
     std::optional<QString> waitForWindow(const QString &name, int timeoutMs = EventLimitMs);
     /// Waits for a condition to become true, polling the display; false after EventLimitMs.
-    template <typename Predicate> bool waitFor(Predicate predicate, int timeoutMs = EventLimitMs);
+    template<typename Predicate> bool waitFor(Predicate predicate, int timeoutMs = EventLimitMs);
 
 private:
     bool pollUntil(const std::function<bool()> &predicate, int timeoutMs);
@@ -134,7 +134,7 @@ private:
     QProcess m_process;
 };
 
-template <typename Predicate> bool Program::waitFor(Predicate predicate, int timeoutMs)
+template<typename Predicate> bool Program::waitFor(Predicate predicate, int timeoutMs)
 {
     return pollUntil(std::function<bool()>(predicate), timeoutMs);
 }

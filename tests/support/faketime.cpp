@@ -7,7 +7,9 @@ namespace norvalis::testing {
 
 class FakeTime::Timer final : public DeadlineTimer {
 public:
-    Timer(FakeTime &time, std::function<void()> onTimeout) : time(&time), onTimeout(std::move(onTimeout))
+    Timer(FakeTime &time, std::function<void()> onTimeout)
+        : time(&time)
+        , onTimeout(std::move(onTimeout))
     {
         time.m_timers.push_back(this);
     }

@@ -18,7 +18,9 @@ namespace norvalis::testing {
 /// time; setNow() + fireDue() make a tick come late.
 class FakeTime final : public MonotonicClock, public DeadlineTimerFactory {
 public:
-    explicit FakeTime(std::chrono::nanoseconds start = std::chrono::seconds(1000)) : m_now(start) {}
+    explicit FakeTime(std::chrono::nanoseconds start = std::chrono::seconds(1000))
+        : m_now(start)
+    { }
     ~FakeTime() override;
 
     std::chrono::nanoseconds now() const override { return m_now; }

@@ -69,8 +69,8 @@ QString typeKeys(Grid &grid, const QString &keys)
             ++i;
             continue;
         }
-        const QRegularExpressionMatch m = named.match(keys, i, QRegularExpression::NormalMatch,
-                                                      QRegularExpression::AnchorAtOffsetMatchOption);
+        const QRegularExpressionMatch m =
+            named.match(keys, i, QRegularExpression::NormalMatch, QRegularExpression::AnchorAtOffsetMatchOption);
         if (!m.hasMatch())
             return QStringLiteral("bad key at %1 in \"%2\"").arg(i).arg(keys);
         const QString name = m.captured(1);

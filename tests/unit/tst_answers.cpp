@@ -54,9 +54,8 @@ private slots:
         QTest::newRow("into the second row") << 3 << 26 << 30 << 30 << thirty;
         // Questions 11 and 12 sit on this grid but are not the run's.
         QTest::newRow("cells beyond the question count")
-            << 4 << 5 << 10 << 12
-            << QStringList{"r1c1", "r1c2", "r1c3", "r1c4", "r2c1", "r2c2",
-                           "r2c3", "r2c4", "r3c1", "r3c2", "stale", "stale"};
+            << 4 << 5 << 10 << 12 << QStringList{"r1c1", "r1c2", "r1c3", "r1c4", "r2c1",  "r2c2",
+                                                 "r2c3", "r2c4", "r3c1", "r3c2", "stale", "stale"};
     }
     void eachCellGoesToItsQuestion()
     {

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "screens/main/mainlook.h"
 #include "skin/atlas.h"
 #include "skin/atlasregions.h"
 #include "skin/colours.h"
 #include "skin/tiling.h"
-#include "screens/main/mainlook.h"
 
 #include <QFile>
 #include <QImage>
@@ -15,11 +15,20 @@ using namespace norvalis;
 namespace {
 
 /// Columns first..last of `r`, all its rows.
-QRect cols(const QRect &r, int first, int last) { return {r.x() + first, r.y(), last - first + 1, r.height()}; }
+QRect cols(const QRect &r, int first, int last)
+{
+    return {r.x() + first, r.y(), last - first + 1, r.height()};
+}
 /// Rows first..last of `r`, all its columns.
-QRect rows(const QRect &r, int first, int last) { return {r.x(), r.y() + first, r.width(), last - first + 1}; }
+QRect rows(const QRect &r, int first, int last)
+{
+    return {r.x(), r.y() + first, r.width(), last - first + 1};
+}
 /// The part of `r` from column x, row y on, w by h.
-QRect part(const QRect &r, int x, int y, int w, int h) { return {r.x() + x, r.y() + y, w, h}; }
+QRect part(const QRect &r, int x, int y, int w, int h)
+{
+    return {r.x() + x, r.y() + y, w, h};
+}
 
 bool near(QColor c, QColor want, int tolerance)
 {
@@ -27,7 +36,10 @@ bool near(QColor c, QColor want, int tolerance)
         && std::abs(c.blue() - want.blue()) <= tolerance;
 }
 
-bool nearWhite(QColor c) { return std::min({c.red(), c.green(), c.blue()}) >= 235; }
+bool nearWhite(QColor c)
+{
+    return std::min({c.red(), c.green(), c.blue()}) >= 235;
+}
 
 /// The looks the region table describes, by name.
 bool hasLook(const QString &look, QColor c)
@@ -40,8 +52,8 @@ bool hasLook(const QString &look, QColor c)
     if (look == "border")
         return near(c, border, 8);
     if (look == "mid-tone")
-        return c.red() > border.red() && c.red() < colours::ScreenBackground.red()
-            && c.blue() > border.blue() && c.blue() < colours::ScreenBackground.blue();
+        return c.red() > border.red() && c.red() < colours::ScreenBackground.red() && c.blue() > border.blue()
+            && c.blue() < colours::ScreenBackground.blue();
     if (look == "near-white")
         return nearWhite(c);
     if (look == "light band")
@@ -66,9 +78,15 @@ bool hasLook(const QString &look, QColor c)
 }
 
 /// Dark blue glyph ink, as opposed to the light backgrounds of the cells.
-bool isInk(QColor c) { return c.lightness() < 100 && c.blue() > c.red(); }
+bool isInk(QColor c)
+{
+    return c.lightness() < 100 && c.blue() > c.red();
+}
 
-QString describe(QColor c) { return QStringLiteral("RGB(%1, %2, %3)").arg(c.red()).arg(c.green()).arg(c.blue()); }
+QString describe(QColor c)
+{
+    return QStringLiteral("RGB(%1, %2, %3)").arg(c.red()).arg(c.green()).arg(c.blue());
+}
 
 } // namespace
 
@@ -90,8 +108,12 @@ class TestAtlas : public QObject {
             for (int x = 0; x < a.width(); ++x)
                 if (at(a.x() + x, a.y() + y) != at(b.x() + x, b.y() + y))
                     QFAIL(qPrintable(QStringLiteral("(%1, %2) is %3 but (%4, %5) is %6")
-                                         .arg(a.x() + x).arg(a.y() + y).arg(describe(at(a.x() + x, a.y() + y)))
-                                         .arg(b.x() + x).arg(b.y() + y).arg(describe(at(b.x() + x, b.y() + y)))));
+                                         .arg(a.x() + x)
+                                         .arg(a.y() + y)
+                                         .arg(describe(at(a.x() + x, a.y() + y)))
+                                         .arg(b.x() + x)
+                                         .arg(b.y() + y)
+                                         .arg(describe(at(b.x() + x, b.y() + y)))));
     }
 
 private slots:
@@ -129,7 +151,8 @@ private slots:
             const CopyPlan face = buttonFacePlan(180, row);
             faces.insert(faces.end(), face.begin(), face.end());
         }
-        for (const Glyph g : {Glyph::UpDown, Glyph::Minimise, Glyph::Restore, Glyph::Maximise, Glyph::Close, Glyph::Greyed})
+        for (const Glyph g :
+             {Glyph::UpDown, Glyph::Minimise, Glyph::Restore, Glyph::Maximise, Glyph::Close, Glyph::Greyed})
             for (const GlyphLook look : {GlyphLook::Normal, GlyphLook::Hover, GlyphLook::Pressed})
                 glyphs.push_back({glyph(g, look), {0, 0}});
         QTest::newRow("button faces") << faces;
@@ -144,9 +167,12 @@ private slots:
         const QImage picture = m_atlas.convertToFormat(QImage::Format_RGB32);
         for (const Copy &copy : plan) {
             const Atlas::Piece piece = atlas.piece(copy.from);
-            QVERIFY2(!piece.image.isNull(), qPrintable(QStringLiteral("(%1, %2) %3 x %4 is not embedded")
-                                                          .arg(copy.from.x()).arg(copy.from.y())
-                                                          .arg(copy.from.width()).arg(copy.from.height())));
+            QVERIFY2(!piece.image.isNull(),
+                     qPrintable(QStringLiteral("(%1, %2) %3 x %4 is not embedded")
+                                    .arg(copy.from.x())
+                                    .arg(copy.from.y())
+                                    .arg(copy.from.width())
+                                    .arg(copy.from.height())));
             QCOMPARE(piece.image.format(), QImage::Format_RGB32);
             QCOMPARE(atlas.copy(copy.from), picture.copy(copy.from));
         }
@@ -217,7 +243,8 @@ private slots:
         for (int y = area.top(); y <= area.bottom(); ++y)
             for (int x = area.left(); x <= area.right(); ++x)
                 if (!hasLook(look, at(x, y)))
-                    QFAIL(qPrintable(QStringLiteral("(%1, %2) is %3, not %4").arg(x).arg(y).arg(describe(at(x, y)), look)));
+                    QFAIL(qPrintable(
+                        QStringLiteral("(%1, %2) is %3, not %4").arg(x).arg(y).arg(describe(at(x, y)), look)));
     }
 
     void tilesRepeatWithoutASeam_data()
@@ -280,14 +307,21 @@ private slots:
         QTest::addColumn<QRect>("edgeOfPiece");
         QTest::addColumn<QRect>("edgeOfNeighbour");
         // Screen borders: each corner's last row or column against the slice it meets.
-        QTest::newRow("cornerTopLeftPlain | edgeTopPlain") << part(cornerTopLeftPlain, 49, 0, 1, 50) << part(edgeTopPlain, 0, 0, 1, 50);
-        QTest::newRow("cornerTopLeftPlain / edgeLeft") << part(cornerTopLeftPlain, 0, 49, 20, 1) << rows(edgeLeft, 0, 0);
-        QTest::newRow("edgeTopPlain | cornerTopRightPlain") << part(cornerTopRightPlain, 0, 0, 1, 60) << part(edgeTopPlain, 9, 0, 1, 60);
-        QTest::newRow("cornerTopRightPlain / edgeRight") << part(cornerTopRightPlain, 10, 59, 20, 1) << rows(edgeRight, 0, 0);
+        QTest::newRow("cornerTopLeftPlain | edgeTopPlain")
+            << part(cornerTopLeftPlain, 49, 0, 1, 50) << part(edgeTopPlain, 0, 0, 1, 50);
+        QTest::newRow("cornerTopLeftPlain / edgeLeft")
+            << part(cornerTopLeftPlain, 0, 49, 20, 1) << rows(edgeLeft, 0, 0);
+        QTest::newRow("edgeTopPlain | cornerTopRightPlain")
+            << part(cornerTopRightPlain, 0, 0, 1, 60) << part(edgeTopPlain, 9, 0, 1, 60);
+        QTest::newRow("cornerTopRightPlain / edgeRight")
+            << part(cornerTopRightPlain, 10, 59, 20, 1) << rows(edgeRight, 0, 0);
         QTest::newRow("edgeLeft / cornerBottomLeft") << part(cornerBottomLeft, 0, 0, 20, 1) << rows(edgeLeft, 9, 9);
-        QTest::newRow("cornerBottomLeft | edgeBottom") << part(cornerBottomLeft, 39, 20, 1, 20) << cols(edgeBottom, 0, 0);
-        QTest::newRow("edgeRight / cornerBottomRight") << part(cornerBottomRight, 20, 0, 20, 1) << rows(edgeRight, 9, 9);
-        QTest::newRow("edgeBottom | cornerBottomRight") << part(cornerBottomRight, 0, 20, 1, 20) << cols(edgeBottom, 9, 9);
+        QTest::newRow("cornerBottomLeft | edgeBottom")
+            << part(cornerBottomLeft, 39, 20, 1, 20) << cols(edgeBottom, 0, 0);
+        QTest::newRow("edgeRight / cornerBottomRight")
+            << part(cornerBottomRight, 20, 0, 20, 1) << rows(edgeRight, 9, 9);
+        QTest::newRow("edgeBottom | cornerBottomRight")
+            << part(cornerBottomRight, 0, 20, 1, 20) << cols(edgeBottom, 9, 9);
         // Title tab of the running look and of the phase screens.
         QTest::newRow("logoTab | tabBarTile") << cols(logoTab, 194, 194) << cols(tabBarTile, 0, 0);
         QTest::newRow("logoTab / edgeLeft") << part(logoTab, 0, 96, 20, 1) << rows(edgeLeft, 0, 0);
@@ -295,14 +329,22 @@ private slots:
         QTest::newRow("tabBarEnd / edgeRight") << part(tabBarEnd, 10, 96, 20, 1) << rows(edgeRight, 0, 0);
         QTest::newRow("tabBarEndShort / edgeRight") << part(tabBarEndShort, 10, 45, 20, 1) << rows(edgeRight, 0, 0);
         // Control frame: each corner piece continues the edge pieces under it.
-        QTest::newRow("frameCornerTopLeft | frameEdgeTop") << part(frameCornerTopLeft, 9, 0, 1, 4) << cols(frameEdgeTop, 0, 0);
-        QTest::newRow("frameCornerTopLeft / frameEdgeLeft") << part(frameCornerTopLeft, 0, 9, 4, 1) << rows(frameEdgeLeft, 0, 0);
-        QTest::newRow("frameEdgeTop | frameCornerTopRight") << part(frameCornerTopRight, 0, 0, 1, 4) << cols(frameEdgeTop, 3, 3);
-        QTest::newRow("frameCornerTopRight / frameEdgeRight") << part(frameCornerTopRight, 6, 9, 4, 1) << rows(frameEdgeRight, 0, 0);
-        QTest::newRow("frameEdgeLeft / frameCornerBottomLeft") << part(frameCornerBottomLeft, 0, 0, 4, 1) << rows(frameEdgeLeft, 3, 3);
-        QTest::newRow("frameCornerBottomLeft | frameEdgeBottom") << part(frameCornerBottomLeft, 9, 6, 1, 4) << cols(frameEdgeBottom, 0, 0);
-        QTest::newRow("frameEdgeRight / frameCornerBottomRight") << part(frameCornerBottomRight, 6, 0, 4, 1) << rows(frameEdgeRight, 3, 3);
-        QTest::newRow("frameEdgeBottom | frameCornerBottomRight") << part(frameCornerBottomRight, 0, 6, 1, 4) << cols(frameEdgeBottom, 3, 3);
+        QTest::newRow("frameCornerTopLeft | frameEdgeTop")
+            << part(frameCornerTopLeft, 9, 0, 1, 4) << cols(frameEdgeTop, 0, 0);
+        QTest::newRow("frameCornerTopLeft / frameEdgeLeft")
+            << part(frameCornerTopLeft, 0, 9, 4, 1) << rows(frameEdgeLeft, 0, 0);
+        QTest::newRow("frameEdgeTop | frameCornerTopRight")
+            << part(frameCornerTopRight, 0, 0, 1, 4) << cols(frameEdgeTop, 3, 3);
+        QTest::newRow("frameCornerTopRight / frameEdgeRight")
+            << part(frameCornerTopRight, 6, 9, 4, 1) << rows(frameEdgeRight, 0, 0);
+        QTest::newRow("frameEdgeLeft / frameCornerBottomLeft")
+            << part(frameCornerBottomLeft, 0, 0, 4, 1) << rows(frameEdgeLeft, 3, 3);
+        QTest::newRow("frameCornerBottomLeft | frameEdgeBottom")
+            << part(frameCornerBottomLeft, 9, 6, 1, 4) << cols(frameEdgeBottom, 0, 0);
+        QTest::newRow("frameEdgeRight / frameCornerBottomRight")
+            << part(frameCornerBottomRight, 6, 0, 4, 1) << rows(frameEdgeRight, 3, 3);
+        QTest::newRow("frameEdgeBottom | frameCornerBottomRight")
+            << part(frameCornerBottomRight, 0, 6, 1, 4) << cols(frameEdgeBottom, 3, 3);
     }
     void neighbouringPiecesMeetWithoutASeam()
     {
@@ -341,7 +383,8 @@ private slots:
         // Column 2 holds no glyph: it shows the cell's background.
         const QColor top = at(cell.x() + 2, cell.y() + 2), bottom = at(cell.x() + 2, cell.bottom() - 2);
         if (topMinusBottom == 0) {
-            QVERIFY2(hasLook("outer blue", top) && hasLook("outer blue", bottom), "normal glyphs sit on the outer blue");
+            QVERIFY2(hasLook("outer blue", top) && hasLook("outer blue", bottom),
+                     "normal glyphs sit on the outer blue");
         } else {
             const int difference = top.lightness() - bottom.lightness();
             QVERIFY2(difference * topMinusBottom > 10, qPrintable(describe(top) + " over " + describe(bottom)));

@@ -44,8 +44,7 @@ int64_t clipLength(const QString &word)
     return word == "beep" ? 1698 : 11025;
 }
 
-struct Heard
-{
+struct Heard {
     int64_t time;
     int16_t sample;
 };
@@ -62,19 +61,18 @@ using Speaker = std::vector<Heard>;
 /// What is written reaches the device `transit` later, though the stream
 /// counts it as written at once. Records every write that went before the
 /// write head.
-class FakeStream final : public norvalis::PlaybackStream
-{
+class FakeStream final : public norvalis::PlaybackStream {
 public:
-    struct Rewrite
-    {
+    struct Rewrite {
         int64_t at;
         int64_t frames;
     };
 
     FakeStream(Speaker &speaker, int64_t now, int64_t buffer = streamBuffer)
-        : bufferFrames_(buffer), m_speaker(speaker), m_lastRun(now)
-    {
-    }
+        : bufferFrames_(buffer)
+        , m_speaker(speaker)
+        , m_lastRun(now)
+    { }
 
     int64_t bufferFrames() const override { return bufferFrames_; }
     int64_t writableFrames() override
@@ -182,8 +180,7 @@ private:
     bool m_held = false;
 };
 
-struct Onset
-{
+struct Onset {
     int64_t time;
     QString word;
 };
@@ -200,10 +197,11 @@ std::vector<Onset> onsets(const Speaker &speaker, int64_t from = 0)
 /// Drives a feed and a fake server together on a fake clock, millisecond by
 /// millisecond; the feed is called every 4 ms, a few milliseconds late at
 /// random, as a real thread would be.
-class Bench
-{
+class Bench {
 public:
-    Bench() : feed(fixtureMixer(), rate, {onsetDelay, 0}) {}
+    Bench()
+        : feed(fixtureMixer(), rate, {onsetDelay, 0})
+    { }
 
     void open(int64_t now)
     {
@@ -214,8 +212,7 @@ public:
 
     /// Runs to `until`; `held(t)` says whether the server is held up at t. A
     /// stream the feed gives up on is replaced once the server is back.
-    template<typename Held, typename Each>
-    void runTo(int64_t until, Held held, Each each)
+    template<typename Held, typename Each> void runTo(int64_t until, Held held, Each each)
     {
         for (; now < until; now += ms) {
             const bool h = held(now);
@@ -239,7 +236,8 @@ public:
     }
     void runTo(int64_t until)
     {
-        runTo(until, [](int64_t) { return false; }, [](int64_t) {});
+        runTo(
+            until, [](int64_t) { return false; }, [](int64_t) {});
     }
 
     Speaker speaker;
@@ -259,8 +257,7 @@ public:
 
 /// A run as the presentation makes it: question k due at start + 1 s + (k - 1) x T,
 /// its clip asked for one interval ahead (the first at the start).
-struct Run
-{
+struct Run {
     int64_t start;
     int64_t interval = 300 * ms;
     int questions;
@@ -312,8 +309,7 @@ void beepsAndSpoken()
 
 } // namespace
 
-class TestClipFeed : public QObject
-{
+class TestClipFeed : public QObject {
     Q_OBJECT
 
 private slots:
@@ -368,15 +364,16 @@ void TestClipFeed::afterAHoldUpOnlyClipsStillAheadPlayOnTheGrid()
     const int64_t stallStart = run.due(10) - 60 * ms;
     const int64_t stallEnd = stallStart + stall;
     bench.open(bench.now);
-    bench.runTo(run.due(run.questions) + 1000 * ms,
-                [&](int64_t t) { return t >= stallStart && t < stallEnd; },
-                [&](int64_t t) { run.ask(bench.feed, t); });
+    bench.runTo(
+        run.due(run.questions) + 1000 * ms, [&](int64_t t) { return t >= stallStart && t < stallEnd; },
+        [&](int64_t t) { run.ask(bench.feed, t); });
 
     QSet<int> heard;
     for (const Onset &onset : onsets(bench.speaker)) {
         const int k = run.questionAt(onset.time);
-        QVERIFY2(k != 0, qPrintable(QStringLiteral("an onset off the grid at %1 ms after the stall began")
-                                        .arg(double(onset.time - stallStart) / ms)));
+        QVERIFY2(k != 0,
+                 qPrintable(QStringLiteral("an onset off the grid at %1 ms after the stall began")
+                                .arg(double(onset.time - stallStart) / ms)));
         QCOMPARE(onset.word, run.word(k));
         QVERIFY2(!heard.contains(k), qPrintable(QStringLiteral("question %1 heard twice").arg(k)));
         heard.insert(k);
@@ -395,8 +392,9 @@ void TestClipFeed::afterAHoldUpOnlyClipsStillAheadPlayOnTheGrid()
     const auto after = onsets(bench.speaker, stallStart);
     QVERIFY(!after.empty());
     for (const Heard &h : bench.speaker)
-        QVERIFY2(h.time < seen || h.time >= after.front().time,
-                 qPrintable(QStringLiteral("sound at %1 ms after the stall began").arg(double(h.time - stallStart) / ms)));
+        QVERIFY2(
+            h.time < seen || h.time >= after.front().time,
+            qPrintable(QStringLiteral("sound at %1 ms after the stall began").arg(double(h.time - stallStart) / ms)));
 }
 
 void TestClipFeed::aServerThatOnlyStopsAskingPlaysEveryClipOnTime_data()
@@ -420,10 +418,12 @@ void TestClipFeed::aServerThatOnlyStopsAskingPlaysEveryClipOnTime()
     const Run run{bench.now, 300 * ms, 30, spoken};
     const int64_t deafFrom = run.due(10) - 60 * ms;
     bench.open(bench.now);
-    bench.runTo(run.due(run.questions) + 1000 * ms, [](int64_t) { return false; }, [&](int64_t t) {
-        bench.stream->deaf = t >= deafFrom && t < deafFrom + deafFor;
-        run.ask(bench.feed, t);
-    });
+    bench.runTo(
+        run.due(run.questions) + 1000 * ms, [](int64_t) { return false; },
+        [&](int64_t t) {
+            bench.stream->deaf = t >= deafFrom && t < deafFrom + deafFor;
+            run.ask(bench.feed, t);
+        });
 
     const QString off = offTheGrid(run, onsets(bench.speaker));
     QVERIFY2(off.isEmpty(), qPrintable(off));
@@ -451,12 +451,13 @@ void TestClipFeed::aServerWhoseOutputCatchesUpKeepsItsTiming()
     const int64_t stallEnd = stallStart + 200 * ms;
     bench.open(bench.now);
     bench.stream->keepsTime = true;
-    bench.runTo(run.due(run.questions) + 1000 * ms, [&](int64_t t) { return t >= stallStart && t < stallEnd; },
-                [&](int64_t t) {
-                    if (t == stallStart)
-                        bench.stream->catchUpAt = stallEnd + 8 * ms;
-                    run.ask(bench.feed, t);
-                });
+    bench.runTo(
+        run.due(run.questions) + 1000 * ms, [&](int64_t t) { return t >= stallStart && t < stallEnd; },
+        [&](int64_t t) {
+            if (t == stallStart)
+                bench.stream->catchUpAt = stallEnd + 8 * ms;
+            run.ask(bench.feed, t);
+        });
 
     const QString off = offTheGrid(run, onsets(bench.speaker));
     QVERIFY2(off.isEmpty(), qPrintable(off));
@@ -470,11 +471,12 @@ void TestClipFeed::aServerThatStopsIsLeftForANewStream()
     const Run run{bench.now, 300 * ms, 10, false};
     const int64_t stallStart = run.due(3);
     bench.open(bench.now);
-    bench.runTo(stallStart + 900 * ms, [&](int64_t t) { return t >= stallStart; },
-                [&](int64_t t) { run.ask(bench.feed, t); });
+    bench.runTo(
+        stallStart + 900 * ms, [&](int64_t t) { return t >= stallStart; }, [&](int64_t t) { run.ask(bench.feed, t); });
     QCOMPARE(bench.streams.size(), size_t(1));
     QVERIFY(bench.stream);
-    bench.runTo(stallStart + 1100 * ms, [&](int64_t t) { return t >= stallStart; }, [](int64_t) {});
+    bench.runTo(
+        stallStart + 1100 * ms, [&](int64_t t) { return t >= stallStart; }, [](int64_t) {});
     QVERIFY(!bench.stream);
     bench.runTo(stallStart + 1200 * ms);
     QCOMPARE(bench.streams.size(), size_t(2));
@@ -500,8 +502,8 @@ void TestClipFeed::aDryOutTheServerReportsRetimesTheClips()
     const int64_t napStart = run.due(6) + 40 * ms;
     bench.napAfter = napStart;
     bench.napFor = 115 * ms;
-    bench.runTo(run.due(run.questions) + 1000 * ms, [](int64_t) { return false; },
-                [&](int64_t t) { run.ask(bench.feed, t); });
+    bench.runTo(
+        run.due(run.questions) + 1000 * ms, [](int64_t) { return false; }, [&](int64_t t) { run.ask(bench.feed, t); });
 
     QCOMPARE(bench.stream->underflows(), 1);
     QCOMPARE(bench.feed.underruns(), 1);
@@ -520,9 +522,8 @@ void TestClipFeed::aDryOutTheServerReportsRetimesTheClips()
     }
     QCOMPARE(heard.size(), run.questions);
     for (int k = 8; k <= run.questions; ++k)
-        QVERIFY2(std::abs(heard[k]) <= ms, qPrintable(QStringLiteral("question %1 heard %2 ms off its time")
-                                                          .arg(k)
-                                                          .arg(double(heard[k]) / ms)));
+        QVERIFY2(std::abs(heard[k]) <= ms,
+                 qPrintable(QStringLiteral("question %1 heard %2 ms off its time").arg(k).arg(double(heard[k]) / ms)));
 }
 
 void TestClipFeed::cancelTakesBackWhatHasNotStartedSounding_data()
@@ -548,12 +549,14 @@ void TestClipFeed::cancelTakesBackWhatHasNotStartedSounding()
     const Run run{bench.now, 300 * ms, 10, spoken};
     const int64_t cancelAt = run.due(5) - before;
     bench.open(bench.now);
-    bench.runTo(run.due(run.questions) + 1000 * ms, [](int64_t) { return false; }, [&](int64_t t) {
-        if (t < cancelAt)
-            run.ask(bench.feed, t);
-        else if (t == cancelAt)
-            bench.feed.cancel(t);
-    });
+    bench.runTo(
+        run.due(run.questions) + 1000 * ms, [](int64_t) { return false; },
+        [&](int64_t t) {
+            if (t < cancelAt)
+                run.ask(bench.feed, t);
+            else if (t == cancelAt)
+                bench.feed.cancel(t);
+        });
 
     const auto heard = onsets(bench.speaker);
     QCOMPARE(int(heard.size()), 4);
@@ -601,15 +604,18 @@ void TestClipFeed::aClipAskedForLateOrRightAfterOpeningIsOnTime()
     const int64_t opened = bench.now;
     const int64_t asked = opened + askedAfter;
     const int64_t due = asked + ahead;
-    bench.runTo(opened, [](int64_t) { return false; }, [](int64_t) {});
+    bench.runTo(
+        opened, [](int64_t) { return false; }, [](int64_t) {});
     bench.open(opened);
     bench.stream->requestLag = requestLag;
-    bench.runTo(due + 500 * ms, [](int64_t) { return false; }, [&](int64_t t) {
-        if (t == asked) {
-            bench.feed.playAt("beep", due, t);
-            bench.feed.playAt("two", due + 300 * ms, t);
-        }
-    });
+    bench.runTo(
+        due + 500 * ms, [](int64_t) { return false; },
+        [&](int64_t t) {
+            if (t == asked) {
+                bench.feed.playAt("beep", due, t);
+                bench.feed.playAt("two", due + 300 * ms, t);
+            }
+        });
     const auto heard = onsets(bench.speaker);
     QCOMPARE(int(heard.size()), 2);
     QVERIFY2(std::abs(heard[0].time - (due + onsetDelay + late)) <= ms,
@@ -655,8 +661,7 @@ void TestClipFeed::aStreamThatStartsLatePlaysEveryClipStillAhead_data()
     // device's late start must not make it late.
     for (bool spoken : {false, true}) {
         for (int64_t startsAfter : {300 * ms, 800 * ms, 1500 * ms})
-            QTest::addRow("%s, device starts after %lld ms", spoken ? "spoken" : "beeps",
-                          (long long)(startsAfter / ms))
+            QTest::addRow("%s, device starts after %lld ms", spoken ? "spoken" : "beeps", (long long)(startsAfter / ms))
                 << spoken << 1000 * ms << startsAfter;
         QTest::addRow("%s, opened 200 ms ahead, device starts after 100 ms", spoken ? "spoken" : "beeps")
             << spoken << 200 * ms << 100 * ms;
@@ -677,13 +682,15 @@ void TestClipFeed::aStreamThatStartsLatePlaysEveryClipStillAhead()
     if (run.start < bench.now)
         bench.feed.playAt(run.word(1), run.due(1), bench.now);
     bool playingEarly = false;
-    bench.runTo(startsAt, [](int64_t) { return false; }, [&](int64_t t) {
-        playingEarly = playingEarly || bench.feed.isPlaying();
-        run.ask(bench.feed, t);
-    });
+    bench.runTo(
+        startsAt, [](int64_t) { return false; },
+        [&](int64_t t) {
+            playingEarly = playingEarly || bench.feed.isPlaying();
+            run.ask(bench.feed, t);
+        });
     QVERIFY(!playingEarly); // a stream filled is not yet a stream playing
-    bench.runTo(run.due(run.questions) + 1000 * ms, [](int64_t) { return false; },
-                [&](int64_t t) { run.ask(bench.feed, t); });
+    bench.runTo(
+        run.due(run.questions) + 1000 * ms, [](int64_t) { return false; }, [&](int64_t t) { run.ask(bench.feed, t); });
     QVERIFY(bench.feed.isPlaying());
 
     // Every clip still ahead when the device started is heard on the grid,
@@ -728,16 +735,17 @@ void TestClipFeed::whatWasHeardIsReported()
     bench.open(bench.now);
     QVERIFY(!bench.feed.lastHeard());
     std::optional<int64_t> lastHeardInStall;
-    bench.runTo(run.due(run.questions) + 1000 * ms, [&](int64_t t) { return t >= stallStart && t < stallEnd; },
-                [&](int64_t t) {
-                    run.ask(bench.feed, t);
-                    if (t == run.due(3) + 100 * ms) {
-                        QCOMPARE(bench.feed.lastHeard(), std::optional(run.due(3)));
-                        QVERIFY(!bench.feed.lastLost());
-                    }
-                    if (t == stallEnd - ms)
-                        lastHeardInStall = bench.feed.lastHeard();
-                });
+    bench.runTo(
+        run.due(run.questions) + 1000 * ms, [&](int64_t t) { return t >= stallStart && t < stallEnd; },
+        [&](int64_t t) {
+            run.ask(bench.feed, t);
+            if (t == run.due(3) + 100 * ms) {
+                QCOMPARE(bench.feed.lastHeard(), std::optional(run.due(3)));
+                QVERIFY(!bench.feed.lastLost());
+            }
+            if (t == stallEnd - ms)
+                lastHeardInStall = bench.feed.lastHeard();
+        });
     QCOMPARE(lastHeardInStall, std::optional(run.due(4)));
     QCOMPARE(bench.feed.lastLost(), std::optional(run.due(6)));
     const std::vector<Onset> heard = onsets(bench.speaker);

@@ -33,8 +33,7 @@ ClipMixer fixtureMixer()
     return mixer;
 }
 
-struct Start
-{
+struct Start {
     QString word;
     int64_t frame;
     int64_t whenRendered; // the start is made once this many frames have been rendered
@@ -78,11 +77,14 @@ void place(Samples &out, int base, int at, int from, int count)
         out[size_t(at + i)] = int16_t(base + 1 + from + i);
 }
 
-QByteArray wave(const char *riff, const char *form, quint16 format, quint16 channels, quint32 rate,
-                quint16 bits, int samples)
+QByteArray wave(const char *riff, const char *form, quint16 format, quint16 channels, quint32 rate, quint16 bits,
+                int samples)
 {
     QByteArray fmt(16, '\0');
-    auto put16 = [](QByteArray &b, int at, quint16 v) { b[at] = char(v & 0xff); b[at + 1] = char(v >> 8); };
+    auto put16 = [](QByteArray &b, int at, quint16 v) {
+        b[at] = char(v & 0xff);
+        b[at + 1] = char(v >> 8);
+    };
     auto put32 = [](QByteArray &b, int at, quint32 v) {
         for (int i = 0; i < 4; ++i)
             b[at + i] = char((v >> (8 * i)) & 0xff);
@@ -110,8 +112,7 @@ QByteArray goodWave(int samples = 4)
 
 } // namespace
 
-class TestClipMixer : public QObject
-{
+class TestClipMixer : public QObject {
     Q_OBJECT
 
 private slots:
@@ -143,8 +144,7 @@ void TestClipMixer::rendersTheScheduledSamples_data()
     {
         Samples e = silence();
         place(e, 1000, 5, 0, 10);
-        QTest::newRow("a clip starts at its frame and plays to its last sample")
-            << QList<Start>{{"a", 5, 0}} << e;
+        QTest::newRow("a clip starts at its frame and plays to its last sample") << QList<Start>{{"a", 5, 0}} << e;
     }
     {
         Samples e = silence();
@@ -155,8 +155,7 @@ void TestClipMixer::rendersTheScheduledSamples_data()
         Samples e = silence();
         place(e, 1000, 3, 0, 4);
         place(e, 2000, 7, 0, 6);
-        QTest::newRow("a new clip cuts off the old at its start frame")
-            << QList<Start>{{"a", 3, 0}, {"b", 7, 0}} << e;
+        QTest::newRow("a new clip cuts off the old at its start frame") << QList<Start>{{"a", 3, 0}, {"b", 7, 0}} << e;
     }
     {
         Samples e = silence();
@@ -169,8 +168,7 @@ void TestClipMixer::rendersTheScheduledSamples_data()
         Samples e = silence();
         place(e, 1000, 2, 0, 10);
         place(e, 2000, 15, 0, 6);
-        QTest::newRow("silence between a finished clip and the next")
-            << QList<Start>{{"a", 2, 0}, {"b", 15, 0}} << e;
+        QTest::newRow("silence between a finished clip and the next") << QList<Start>{{"a", 2, 0}, {"b", 15, 0}} << e;
     }
     {
         Samples e = silence();
@@ -219,14 +217,12 @@ void TestClipMixer::rendersTheScheduledSamples_data()
         Samples e = silence();
         place(e, 1000, 1, 0, 4);
         place(e, 2000, 5, 0, 6);
-        QTest::newRow("words match without regard to case")
-            << QList<Start>{{"A", 1, 0}, {"b", 5, 0}} << e;
+        QTest::newRow("words match without regard to case") << QList<Start>{{"A", 1, 0}, {"b", 5, 0}} << e;
     }
     {
         Samples e = silence();
         place(e, 1000, 20, 0, 10);
-        QTest::newRow("a clip may run past the end of one render into the next")
-            << QList<Start>{{"a", 20, 0}} << e;
+        QTest::newRow("a clip may run past the end of one render into the next") << QList<Start>{{"a", 20, 0}} << e;
     }
 }
 
@@ -278,8 +274,7 @@ void TestClipMixer::droppingPendingClipsSparesTheOneSounding_data()
         QTest::newRow("the clip sounding plays to its end; the one waiting never starts")
             << QList<Start>{{"a", 0, 0}, {"b", 6, 0}, dropAt(3)} << e;
     }
-    QTest::newRow("every clip waiting is dropped")
-        << QList<Start>{{"b", 12, 0}, {"a", 20, 0}, dropAt(5)} << silence();
+    QTest::newRow("every clip waiting is dropped") << QList<Start>{{"b", 12, 0}, {"a", 20, 0}, dropAt(5)} << silence();
     QTest::newRow("a clip due at the very next frame has not started")
         << QList<Start>{{"a", 4, 0}, dropAt(4)} << silence();
     {

@@ -63,8 +63,7 @@ void clipTable()
 
 } // namespace
 
-class TestClips : public QObject
-{
+class TestClips : public QObject {
     Q_OBJECT
 
 private slots:

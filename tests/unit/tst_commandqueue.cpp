@@ -11,8 +11,7 @@ using norvalis::CommandQueue;
 
 namespace {
 
-struct Taken
-{
+struct Taken {
     Command command;
     QString word;
 };
@@ -32,8 +31,7 @@ void fill(CommandQueue &queue)
 
 } // namespace
 
-class TestCommandQueue : public QObject
-{
+class TestCommandQueue : public QObject {
     Q_OBJECT
 
 private slots:
@@ -45,7 +43,8 @@ private slots:
         QCOMPARE(queue.dropped(), 1);
         const QList<Taken> taken = drainAll(queue);
         QCOMPARE(taken.size(), int(CommandQueue::Capacity));
-        QCOMPARE(taken.last().word, QString::number(CommandQueue::Capacity - 1)); // in order, the refused one not among them
+        QCOMPARE(taken.last().word,
+                 QString::number(CommandQueue::Capacity - 1));              // in order, the refused one not among them
         QVERIFY(queue.push(Command::PlayAt, QStringLiteral("after"), 100)); // room again
     }
 

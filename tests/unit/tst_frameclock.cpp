@@ -18,15 +18,13 @@ constexpr int64_t settle = 250 * ms;
 // frames, read every 4 ms; each read comes late by lateness(k) ns and reports
 // the write head at its own (late) time minus `behind` frames, as a real read
 // that finds the buffer a little short of full would.
-struct Stream
-{
+struct Stream {
     int64_t start = 0;
     double ppm = 0;
 
     int64_t headAt(int64_t t) const { return int64_t(double(t - start) * rate * (1 + ppm / 1e6) / 1e9); }
 
-    template<typename Lateness>
-    void feed(FrameClock &clock, int64_t from, int64_t to, Lateness lateness) const
+    template<typename Lateness> void feed(FrameClock &clock, int64_t from, int64_t to, Lateness lateness) const
     {
         int k = 0;
         for (int64_t t = from; t < to; t += 4 * ms, ++k) {
@@ -49,8 +47,7 @@ int64_t mostlyLate(int k)
 
 } // namespace
 
-class TestFrameClock : public QObject
-{
+class TestFrameClock : public QObject {
     Q_OBJECT
 
 private slots:

@@ -6,8 +6,7 @@
 
 #include <QtTest>
 
-class TestPulseLibrary : public QObject
-{
+class TestPulseLibrary : public QObject {
     Q_OBJECT
 
 private slots:
@@ -28,8 +27,8 @@ void TestPulseLibrary::loadGivesEveryFunctionOrNothing_data()
     QTest::newRow("no such library") << QStringLiteral("norvalis-no-such-library") << 0 << false
                                      << QStringLiteral("norvalis-no-such-library");
     // A library that loads but is not the one wanted (zlib, which Qt needs anyway).
-    QTest::newRow("a library without the functions") << QStringLiteral("z") << 1 << false
-                                                     << QStringLiteral("pa_mainloop_new");
+    QTest::newRow("a library without the functions")
+        << QStringLiteral("z") << 1 << false << QStringLiteral("pa_mainloop_new");
 }
 
 void TestPulseLibrary::loadGivesEveryFunctionOrNothing()

@@ -21,8 +21,7 @@ namespace {
 
 /// The service as the system runs it: it tells the longest realtime run it
 /// allows, and grants or refuses a thread.
-class FakeRealtimeKit : public QObject, protected QDBusContext
-{
+class FakeRealtimeKit : public QObject, protected QDBusContext {
     Q_OBJECT
     Q_CLASSINFO("D-Bus Interface", "org.freedesktop.RealtimeKit1")
     Q_PROPERTY(qlonglong RTTimeUSecMax READ rtTimeUSecMax)
@@ -43,8 +42,7 @@ public slots:
     }
 };
 
-struct Answer
-{
+struct Answer {
     bool given = false;
     bool granted = false;
     QString error;
@@ -59,8 +57,7 @@ rlim_t realtimeLimit()
 
 } // namespace
 
-class TestRealtimeKit : public QObject
-{
+class TestRealtimeKit : public QObject {
     Q_OBJECT
 
 private slots:
@@ -89,8 +86,9 @@ void TestRealtimeKit::asksForTheThreadWithinTheServicesLimit()
     QVERIFY(server.isConnected());
     server.setAnonymousAuthenticationAllowed(true);
     connect(&server, &QDBusServer::newConnection, this, [&](const QDBusConnection &connection) {
-        QDBusConnection(connection).registerObject(QLatin1String(rtkit::path), &service,
-                                                   QDBusConnection::ExportAllSlots | QDBusConnection::ExportAllProperties);
+        QDBusConnection(connection)
+            .registerObject(QLatin1String(rtkit::path), &service,
+                            QDBusConnection::ExportAllSlots | QDBusConnection::ExportAllProperties);
     });
     const QString name = QStringLiteral("realtimekit-%1").arg(QTest::currentDataTag());
     QDBusConnection bus = QDBusConnection::connectToPeer(server.address(), name);
@@ -120,7 +118,9 @@ void TestRealtimeKit::withoutABusTheAnswerIsNo()
     Answer answer;
     QObject context;
     rtkit::makeThreadRealtime(QDBusConnection(QStringLiteral("never connected")), gettid(), 1, 5000, &context,
-                              [&](bool granted, const QString &error) { answer = {true, granted, error}; });
+                              [&](bool granted, const QString &error) {
+                                  answer = {true, granted, error};
+                              });
     QVERIFY(answer.given);
     QVERIFY(!answer.granted);
     QVERIFY(!answer.error.isEmpty());

@@ -16,19 +16,18 @@ namespace {
 struct Recall {
     explicit Recall(int limitSeconds)
         : clock(std::make_unique<RecallClock>(
-              time, time, limitSeconds,
-              [this](const QString &text) {
-                  events.append(text);
-                  if (onShow)
-                      onShow();
-              },
-              [this] {
-                  events.append(QStringLiteral("expired"));
-                  if (onExpired)
-                      onExpired();
-              }))
-    {
-    }
+            time, time, limitSeconds,
+            [this](const QString &text) {
+                events.append(text);
+                if (onShow)
+                    onShow();
+            },
+            [this] {
+                events.append(QStringLiteral("expired"));
+                if (onExpired)
+                    onExpired();
+            }))
+    { }
 
     /// Time since the clock was made (and, in most tests, activated).
     void advanceTo(milliseconds t) { time.advanceTo(start + t); }

@@ -75,12 +75,24 @@ private slots:
         QTest::addColumn<float>("recallLimit");
         QTest::addColumn<bool>("spoken");
         QTest::addColumn<bool>("silent");
-        QTest::newRow("defaults") << 0 << "1.0" << "40" << "1" << 1.0f << 120.0f << false << false;
-        QTest::newRow("smallest recall") << 0 << "0.3" << "10" << "1" << 0.3f << 30.0f << false << false;
-        QTest::newRow("largest recall") << 2 << "5.0" << "600" << "1" << 5.0f << 1800.0f << false << true;
-        QTest::newRow("four digits clamped to 50") << 0 << "2.5" << "50" << "4" << 2.5f << 600.0f << false << false;
-        QTest::newRow("spoken") << 1 << "0.5" << "100" << "1" << 0.5f << 300.0f << true << false;
-        QTest::newRow("two digits at 300") << 0 << "1.5" << "300" << "2" << 1.5f << 1200.0f << false << false;
+        QTest::newRow("defaults") << 0 << "1.0"
+                                  << "40"
+                                  << "1" << 1.0f << 120.0f << false << false;
+        QTest::newRow("smallest recall") << 0 << "0.3"
+                                         << "10"
+                                         << "1" << 0.3f << 30.0f << false << false;
+        QTest::newRow("largest recall") << 2 << "5.0"
+                                        << "600"
+                                        << "1" << 5.0f << 1800.0f << false << true;
+        QTest::newRow("four digits clamped to 50") << 0 << "2.5"
+                                                   << "50"
+                                                   << "4" << 2.5f << 600.0f << false << false;
+        QTest::newRow("spoken") << 1 << "0.5"
+                                << "100"
+                                << "1" << 0.5f << 300.0f << true << false;
+        QTest::newRow("two digits at 300") << 0 << "1.5"
+                                           << "300"
+                                           << "2" << 1.5f << 1200.0f << false << false;
     }
     void captureFollowsTheChoices()
     {

@@ -87,15 +87,24 @@ private slots:
         QTest::addColumn<Verdict>("verdict");
         QTest::addColumn<QString>("text");
 
-        QTest::newRow("right, side by side") << "8" << "8" << 2 << Verdict::Right << "8";
-        QTest::newRow("right, stacked") << "47" << "47" << 1 << Verdict::Right << "47";
-        QTest::newRow("wrong, side by side") << "8" << "5" << 2 << Verdict::Wrong << "8/5";
-        QTest::newRow("wrong, stacked") << "47" << "74" << 1 << Verdict::Wrong << "47\r\n74";
-        QTest::newRow("empty, side by side") << "2" << "" << 2 << Verdict::Missing << "2/";
-        QTest::newRow("empty, stacked") << "305" << "" << 1 << Verdict::Missing << "305\r\n";
-        QTest::newRow("a digit short") << "305" << "35" << 1 << Verdict::Wrong << "305\r\n35";
-        QTest::newRow("leading zero") << "7" << "07" << 2 << Verdict::Wrong << "7/07";
-        QTest::newRow("a space is an answer") << "7" << " " << 2 << Verdict::Wrong << "7/ ";
+        QTest::newRow("right, side by side") << "8"
+                                             << "8" << 2 << Verdict::Right << "8";
+        QTest::newRow("right, stacked") << "47"
+                                        << "47" << 1 << Verdict::Right << "47";
+        QTest::newRow("wrong, side by side") << "8"
+                                             << "5" << 2 << Verdict::Wrong << "8/5";
+        QTest::newRow("wrong, stacked") << "47"
+                                        << "74" << 1 << Verdict::Wrong << "47\r\n74";
+        QTest::newRow("empty, side by side") << "2"
+                                             << "" << 2 << Verdict::Missing << "2/";
+        QTest::newRow("empty, stacked") << "305"
+                                        << "" << 1 << Verdict::Missing << "305\r\n";
+        QTest::newRow("a digit short") << "305"
+                                       << "35" << 1 << Verdict::Wrong << "305\r\n35";
+        QTest::newRow("leading zero") << "7"
+                                      << "07" << 2 << Verdict::Wrong << "7/07";
+        QTest::newRow("a space is an answer") << "7"
+                                              << " " << 2 << Verdict::Wrong << "7/ ";
     }
     void resultCellTellsRightWrongAndMissing()
     {

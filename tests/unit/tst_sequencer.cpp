@@ -24,7 +24,9 @@ enum class Mode { Flash, Spoken, Silent };
 /// Remembers what was shown and what was announced to come next, and when
 /// it was told to warm up (with the number it had been told of last).
 struct RecordingDisplay final : NumberDisplay {
-    explicit RecordingDisplay(const MonotonicClock &clock) : clock(clock) {}
+    explicit RecordingDisplay(const MonotonicClock &clock)
+        : clock(clock)
+    { }
     void showNumber(const QString &number) override { shown.append(number); }
     void prepareNumber(const QString &number) override { prepared.append(number); }
     void warmUp() override { warmUps.append({clock.now(), prepared.isEmpty() ? QString() : prepared.last()}); }
@@ -52,8 +54,8 @@ struct Run {
     Run(const QStringList &numbers, float flashSeconds, Mode mode = Mode::Flash)
     {
         startRun(state, numbers, flashSeconds, mode);
-        sequencer = std::make_unique<PresentationSequencer>(qs::questionsElement(state.questionDoc), state, host,
-                                                            sound, time, time, display);
+        sequencer = std::make_unique<PresentationSequencer>(qs::questionsElement(state.questionDoc), state, host, sound,
+                                                            time, time, display);
     }
 
     RunState state;
@@ -77,8 +79,10 @@ struct SimulatedOutput final : Sound {
         nanoseconds due;
         bool cancelled;
     };
-    explicit SimulatedOutput(const MonotonicClock &clock) : clock(clock) {}
-    void play(const QString &) override {}
+    explicit SimulatedOutput(const MonotonicClock &clock)
+        : clock(clock)
+    { }
+    void play(const QString &) override { }
     void playAt(const QString &word, nanoseconds due) override { asked.push_back({word, due, false}); }
     void cancelScheduled() override
     {
@@ -155,7 +159,8 @@ QString describe(const QList<RecordingSound::Call> &calls)
 {
     QStringList parts;
     for (const RecordingSound::Call &c : calls)
-        parts.append(QStringLiteral("%1@%2").arg(c.word, c.due ? QString::number(c.due->count()) : QStringLiteral("now")));
+        parts.append(
+            QStringLiteral("%1@%2").arg(c.word, c.due ? QString::number(c.due->count()) : QStringLiteral("now")));
     return parts.join(QLatin1Char(' '));
 }
 
@@ -208,7 +213,8 @@ private slots:
             QCOMPARE(run.shown.size(), k);
             QCOMPARE(run.shown.last(), Ten[k - 1]);
             QCOMPARE(run.sequencer->questionIndex(), k + 1);
-            QCOMPARE(run.display.prepared, Ten.mid(0, std::min(k + 1, int(Ten.size())))); // and each next one after a tick
+            QCOMPARE(run.display.prepared,
+                     Ten.mid(0, std::min(k + 1, int(Ten.size())))); // and each next one after a tick
         }
         QVERIFY(run.host.calls.isEmpty());
 
@@ -461,7 +467,7 @@ private slots:
         run.time.advanceBy(60s);
         QCOMPARE(run.shown.size(), 2);
         QCOMPARE(run.sound.calls.size(), 3);
-        QCOMPARE(run.sound.cancels, QList<qsizetype>{3}); // question 3's beep never sounds
+        QCOMPARE(run.sound.cancels, QList<qsizetype>{3});               // question 3's beep never sounds
         QCOMPARE(run.host.calls, QStringList{"temelYarismaEkraniCiz"}); // no recall after "Back"
     }
 
@@ -506,9 +512,8 @@ private slots:
         QTest::newRow("Flash Numbers: drawn, one beep each")
             << Mode::Flash << QStringList{"12", "7305", "9"} << QStringList{"12", "7305", "9"}
             << QStringList{"beep", "beep", "beep"};
-        QTest::newRow("No Sound: drawn, silent")
-            << Mode::Silent << QStringList{"12", "7305", "9"} << QStringList{"12", "7305", "9"}
-            << QStringList{"", "", ""};
+        QTest::newRow("No Sound: drawn, silent") << Mode::Silent << QStringList{"12", "7305", "9"}
+                                                 << QStringList{"12", "7305", "9"} << QStringList{"", "", ""};
         QTest::newRow("Spoken Numbers: every digit's word, nothing drawn")
             << Mode::Spoken << digits << QStringList{} << words;
         QTest::newRow("Spoken Numbers: only an exact digit is spoken")
@@ -537,7 +542,8 @@ private slots:
         }
         run.time.advanceBy(60s);
         QCOMPARE(run.host.calls, QStringList{"cevapEtabinaGec"});
-        QVERIFY2(run.sound.calls == soundsUpTo(sequencer, sounds, numbers.size()), qPrintable(describe(run.sound.calls)));
+        QVERIFY2(run.sound.calls == soundsUpTo(sequencer, sounds, numbers.size()),
+                 qPrintable(describe(run.sound.calls)));
         QVERIFY(run.sound.cancels.isEmpty()); // the natural end leaves nothing to cancel
         QCOMPARE(run.shown, shown);
         QCOMPARE(run.display.prepared, shown);
@@ -552,14 +558,22 @@ private slots:
     {
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("word");
-        QTest::newRow("0") << "0" << "zero";
-        QTest::newRow("5") << "5" << "five";
-        QTest::newRow("9") << "9" << "nine";
-        QTest::newRow("two digits") << "10" << "";
-        QTest::newRow("leading zero") << "01" << "";
-        QTest::newRow("space") << "1 " << "";
-        QTest::newRow("empty") << "" << "";
-        QTest::newRow("a word") << "one" << "";
+        QTest::newRow("0") << "0"
+                           << "zero";
+        QTest::newRow("5") << "5"
+                           << "five";
+        QTest::newRow("9") << "9"
+                           << "nine";
+        QTest::newRow("two digits") << "10"
+                                    << "";
+        QTest::newRow("leading zero") << "01"
+                                      << "";
+        QTest::newRow("space") << "1 "
+                               << "";
+        QTest::newRow("empty") << ""
+                               << "";
+        QTest::newRow("a word") << "one"
+                                << "";
     }
     void spokenWordMatchesExactly()
     {

@@ -57,8 +57,7 @@ namespace {
 
 /// A surface whose composer draws an ink patch at (5, 5) and counts its calls;
 /// composed and shown once, unless `drawn` is false.
-struct Composed
-{
+struct Composed {
     Surface surface{nullptr, Background};
     int composed = 0;
 

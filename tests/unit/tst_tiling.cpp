@@ -55,10 +55,11 @@ private slots:
         QCOMPARE(placesOf(plan, atlas::frameEdgeRight), run({l + w, t - 4}, {0, 4}, verticalTiles));
         // The corners come last, over the edge tiles.
         const CopyPlan corners(plan.end() - 4, plan.end());
-        QCOMPARE(corners, (CopyPlan{{atlas::frameCornerTopLeft, {l - 4, t - 4}},
-                                    {atlas::frameCornerTopRight, {l + w - 6, t - 4}},
-                                    {atlas::frameCornerBottomLeft, {l - 4, t + h - 6}},
-                                    {atlas::frameCornerBottomRight, {l + w - 6, t + h - 6}}}));
+        QCOMPARE(corners,
+                 (CopyPlan{{atlas::frameCornerTopLeft, {l - 4, t - 4}},
+                           {atlas::frameCornerTopRight, {l + w - 6, t - 4}},
+                           {atlas::frameCornerBottomLeft, {l - 4, t + h - 6}},
+                           {atlas::frameCornerBottomRight, {l + w - 6, t + h - 6}}}));
     }
 
     void mainWindowTopBand_data()
@@ -85,7 +86,8 @@ private slots:
         QCOMPARE(placesOf(plan, atlas::edgeRight), run({window.width() - 20, 0}, {0, 10}, sideTiles));
         QCOMPARE(placesOf(plan, atlas::logoTab).size(), running ? 1 : 0);
         QCOMPARE(placesOf(plan, atlas::productLogo).size(), running ? 0 : 1);
-        QCOMPARE(placesOf(plan, atlas::cornerBottomRight), QList<QPoint>{QPoint(window.width() - 40, window.height() - 40)});
+        QCOMPARE(placesOf(plan, atlas::cornerBottomRight),
+                 QList<QPoint>{QPoint(window.width() - 40, window.height() - 40)});
     }
 
     void productLogoPosition_data()
@@ -141,10 +143,11 @@ private slots:
         QCOMPARE(placesOf(plan, atlas::tabBarTileShort).size(), 128);
         QCOMPARE(placesOf(plan, atlas::edgeLeft).size(), 78);
         const CopyPlan last(plan.end() - 4, plan.end());
-        QCOMPARE(last, (CopyPlan{{atlas::logoTabShort, {0, 0}},
-                                 {atlas::tabBarEndShort, {1250, 0}},
-                                 {atlas::cornerBottomLeft, {0, 735}},
-                                 {atlas::cornerBottomRight, {1240, 735}}}));
+        QCOMPARE(last,
+                 (CopyPlan{{atlas::logoTabShort, {0, 0}},
+                           {atlas::tabBarEndShort, {1250, 0}},
+                           {atlas::cornerBottomLeft, {0, 735}},
+                           {atlas::cornerBottomRight, {1240, 735}}}));
     }
 };
 

@@ -12,17 +12,41 @@ class TestWindowing : public QObject {
 private slots:
     void waylandSessionsGoThroughXWayland_data()
     {
-        QTest::addColumn<QString>("asked"); // QT_QPA_PLATFORM
+        QTest::addColumn<QString>("asked");   // QT_QPA_PLATFORM
         QTest::addColumn<QString>("session"); // XDG_SESSION_TYPE
         QTest::addColumn<QString>("wayland"); // WAYLAND_DISPLAY
         QTest::addColumn<QString>("x11");     // DISPLAY
         QTest::addColumn<QString>("chosen");
-        QTest::newRow("Wayland session with XWayland") << "" << "wayland" << "wayland-0" << ":0" << "xcb";
-        QTest::newRow("Wayland display alone, with XWayland") << "" << "" << "wayland-0" << ":1" << "xcb";
-        QTest::newRow("Wayland session without XWayland: Qt chooses") << "" << "wayland" << "wayland-0" << "" << "";
-        QTest::newRow("Wayland asked for by the user") << "wayland" << "wayland" << "wayland-0" << ":0" << "";
-        QTest::newRow("anything asked for by the user") << "offscreen" << "wayland" << "wayland-0" << ":0" << "";
-        QTest::newRow("X11 session: Qt chooses, as ever") << "" << "x11" << "" << ":0" << "";
+        QTest::newRow("Wayland session with XWayland") << ""
+                                                       << "wayland"
+                                                       << "wayland-0"
+                                                       << ":0"
+                                                       << "xcb";
+        QTest::newRow("Wayland display alone, with XWayland") << ""
+                                                              << ""
+                                                              << "wayland-0"
+                                                              << ":1"
+                                                              << "xcb";
+        QTest::newRow("Wayland session without XWayland: Qt chooses") << ""
+                                                                      << "wayland"
+                                                                      << "wayland-0"
+                                                                      << ""
+                                                                      << "";
+        QTest::newRow("Wayland asked for by the user") << "wayland"
+                                                       << "wayland"
+                                                       << "wayland-0"
+                                                       << ":0"
+                                                       << "";
+        QTest::newRow("anything asked for by the user") << "offscreen"
+                                                        << "wayland"
+                                                        << "wayland-0"
+                                                        << ":0"
+                                                        << "";
+        QTest::newRow("X11 session: Qt chooses, as ever") << ""
+                                                          << "x11"
+                                                          << ""
+                                                          << ":0"
+                                                          << "";
     }
     void waylandSessionsGoThroughXWayland()
     {
@@ -42,13 +66,27 @@ private slots:
         QTest::addColumn<QString>("session");  // XDG_SESSION_TYPE
         QTest::addColumn<QString>("wayland");  // WAYLAND_DISPLAY
         QTest::addColumn<bool>("places");
-        QTest::newRow("X11 session") << "xcb" << "x11" << "" << true;
-        QTest::newRow("X server, no session type") << "xcb" << "" << "" << true;
-        QTest::newRow("XWayland under weston") << "xcb" << "" << "wayland-1" << false;
-        QTest::newRow("XWayland in a Wayland session") << "xcb" << "wayland" << "wayland-0" << false;
-        QTest::newRow("Qt's Wayland platform") << "wayland" << "wayland" << "wayland-0" << false;
-        QTest::newRow("Qt's Wayland platform, EGL") << "wayland-egl" << "" << "wayland-0" << false;
-        QTest::newRow("offscreen, even on a Wayland desktop") << "offscreen" << "wayland" << "wayland-0" << true;
+        QTest::newRow("X11 session") << "xcb"
+                                     << "x11"
+                                     << "" << true;
+        QTest::newRow("X server, no session type") << "xcb"
+                                                   << ""
+                                                   << "" << true;
+        QTest::newRow("XWayland under weston") << "xcb"
+                                               << ""
+                                               << "wayland-1" << false;
+        QTest::newRow("XWayland in a Wayland session") << "xcb"
+                                                       << "wayland"
+                                                       << "wayland-0" << false;
+        QTest::newRow("Qt's Wayland platform") << "wayland"
+                                               << "wayland"
+                                               << "wayland-0" << false;
+        QTest::newRow("Qt's Wayland platform, EGL") << "wayland-egl"
+                                                    << ""
+                                                    << "wayland-0" << false;
+        QTest::newRow("offscreen, even on a Wayland desktop") << "offscreen"
+                                                              << "wayland"
+                                                              << "wayland-0" << true;
     }
     void onlyAnXServerOfItsOwnLetsTheProgramPlaceWindows()
     {

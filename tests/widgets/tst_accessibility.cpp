@@ -1,14 +1,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "fakeservices.h"
 
+#include "core/questionstore.h"
 #include "screens/main/mainwindow.h"
 #include "skin/fonts.h"
 #include "skin/phasescreen.h"
 #include "widgets/grid.h"
-#include "core/questionstore.h"
 
-#include <QAccessible>
 #include <QAbstractItemView>
+#include <QAccessible>
 #include <QAccessibleActionInterface>
 #include <QComboBox>
 #include <QRegularExpression>
@@ -74,33 +74,49 @@ private slots:
         QTest::addColumn<bool>("pressable"); // offers the press action and takes the focus by Tab
 
         const QString dash = QStringLiteral(" \u2013 ");
-        QTest::newRow("settings window") << "settings" << "" << QAccessible::Window << "Norvalis Spoken Numbers" << false;
+        QTest::newRow("settings window") << "settings"
+                                         << "" << QAccessible::Window << "Norvalis Spoken Numbers" << false;
         // A drop-down is named by the entry it shows, as Qt's own are on
         // Linux; its label comes with it (see the test below).
-        QTest::newRow("type list") << "settings" << "cmbType" << QAccessible::ComboBox << "Flash Numbers" << false;
-        QTest::newRow("duration list") << "settings" << "cmbDuration" << QAccessible::ComboBox << "1.0" << false;
-        QTest::newRow("questions list") << "settings" << "cmbAdet" << QAccessible::ComboBox << "40" << false;
-        QTest::newRow("digits list") << "settings" << "cmbHane" << QAccessible::ComboBox << "1" << false;
-        QTest::newRow("START") << "settings" << "btnStart" << QAccessible::Button << "START" << true;
-        QTest::newRow("backdrop glyph") << "settings" << "slot1" << QAccessible::Button << "Backdrop" << true;
-        QTest::newRow("minimise glyph") << "settings" << "slot2" << QAccessible::Button << "Minimise" << true;
-        QTest::newRow("close glyph") << "settings" << "slot4" << QAccessible::Button << "Close" << true;
-        QTest::newRow("web address") << "settings" << "lbKucukURL" << QAccessible::StaticText
-                                     << "www.norvalis.example" << false;
-        QTest::newRow("presentation window") << "presentation" << "" << QAccessible::Window
-                                             << "Norvalis Numbers" + dash + "Presentation" << false;
-        QTest::newRow("presentation Back") << "presentation" << "btnBack" << QAccessible::Button << "Back" << true;
-        QTest::newRow("presentation Finish") << "presentation" << "btnFinish" << QAccessible::Button << "Finish"
-                                             << true;
-        QTest::newRow("recall window") << "recall" << "" << QAccessible::Window << "Norvalis Numbers" + dash + "Recall"
-                                       << false;
-        QTest::newRow("recall Finish") << "recall" << "btnFinish" << QAccessible::Button << "Finish" << true;
-        QTest::newRow("answer grid") << "recall" << "gCevap" << QAccessible::Table << "Answers" << false;
-        QTest::newRow("results grid") << "results" << "gSonuclar" << QAccessible::Table << "Results" << false;
-        QTest::newRow("score, read once") << "results" << "gScore" << QAccessible::StaticText << "Score 0" << false;
-        QTest::newRow("results window") << "results" << "" << QAccessible::Window
-                                        << "Norvalis Numbers" + dash + "Results" << false;
-        QTest::newRow("results Finish") << "results" << "btnFinish" << QAccessible::Button << "Finish" << true;
+        QTest::newRow("type list") << "settings"
+                                   << "cmbType" << QAccessible::ComboBox << "Flash Numbers" << false;
+        QTest::newRow("duration list") << "settings"
+                                       << "cmbDuration" << QAccessible::ComboBox << "1.0" << false;
+        QTest::newRow("questions list") << "settings"
+                                        << "cmbAdet" << QAccessible::ComboBox << "40" << false;
+        QTest::newRow("digits list") << "settings"
+                                     << "cmbHane" << QAccessible::ComboBox << "1" << false;
+        QTest::newRow("START") << "settings"
+                               << "btnStart" << QAccessible::Button << "START" << true;
+        QTest::newRow("backdrop glyph") << "settings"
+                                        << "slot1" << QAccessible::Button << "Backdrop" << true;
+        QTest::newRow("minimise glyph") << "settings"
+                                        << "slot2" << QAccessible::Button << "Minimise" << true;
+        QTest::newRow("close glyph") << "settings"
+                                     << "slot4" << QAccessible::Button << "Close" << true;
+        QTest::newRow("web address") << "settings"
+                                     << "lbKucukURL" << QAccessible::StaticText << "www.norvalis.example" << false;
+        QTest::newRow("presentation window")
+            << "presentation"
+            << "" << QAccessible::Window << "Norvalis Numbers" + dash + "Presentation" << false;
+        QTest::newRow("presentation Back") << "presentation"
+                                           << "btnBack" << QAccessible::Button << "Back" << true;
+        QTest::newRow("presentation Finish") << "presentation"
+                                             << "btnFinish" << QAccessible::Button << "Finish" << true;
+        QTest::newRow("recall window") << "recall"
+                                       << "" << QAccessible::Window << "Norvalis Numbers" + dash + "Recall" << false;
+        QTest::newRow("recall Finish") << "recall"
+                                       << "btnFinish" << QAccessible::Button << "Finish" << true;
+        QTest::newRow("answer grid") << "recall"
+                                     << "gCevap" << QAccessible::Table << "Answers" << false;
+        QTest::newRow("results grid") << "results"
+                                      << "gSonuclar" << QAccessible::Table << "Results" << false;
+        QTest::newRow("score, read once") << "results"
+                                          << "gScore" << QAccessible::StaticText << "Score 0" << false;
+        QTest::newRow("results window") << "results"
+                                        << "" << QAccessible::Window << "Norvalis Numbers" + dash + "Results" << false;
+        QTest::newRow("results Finish") << "results"
+                                        << "btnFinish" << QAccessible::Button << "Finish" << true;
     }
     void everyControlHasARoleANameAndAnAction()
     {
@@ -133,10 +149,14 @@ private slots:
         QTest::addColumn<QString>("label");
         QTest::addColumn<int>("choose");
         QTest::addColumn<QString>("entry");
-        QTest::newRow("type") << "cmbType" << "Type : " << 1 << "Spoken Numbers";
-        QTest::newRow("duration") << "cmbDuration" << "Duration (sec.) :" << 0 << "0.3";
-        QTest::newRow("questions") << "cmbAdet" << "# of Questions :" << 9 << "100";
-        QTest::newRow("digits") << "cmbHane" << "# of Digits :" << 2 << "3";
+        QTest::newRow("type") << "cmbType"
+                              << "Type : " << 1 << "Spoken Numbers";
+        QTest::newRow("duration") << "cmbDuration"
+                                  << "Duration (sec.) :" << 0 << "0.3";
+        QTest::newRow("questions") << "cmbAdet"
+                                   << "# of Questions :" << 9 << "100";
+        QTest::newRow("digits") << "cmbHane"
+                                << "# of Digits :" << 2 << "3";
     }
     void aListIsReadWithItsLabelAndItsEntry()
     {
@@ -171,7 +191,9 @@ private slots:
         QVERIFY(box);
         QAccessibleInterface *node = QAccessible::queryAccessibleInterface(box);
         QCOMPARE(node->role(), QAccessible::StaticText);
-        QVERIFY2(QRegularExpression(QStringLiteral("^Time left \\d\\d:\\d\\d$")).match(node->text(QAccessible::Name)).hasMatch(),
+        QVERIFY2(QRegularExpression(QStringLiteral("^Time left \\d\\d:\\d\\d$"))
+                     .match(node->text(QAccessible::Name))
+                     .hasMatch(),
                  qPrintable(node->text(QAccessible::Name)));
         QTest::mouseClick(box, Qt::LeftButton);
         QVERIFY(node->text(QAccessible::Name).startsWith(QStringLiteral("Time taken ")));
@@ -215,9 +237,12 @@ private slots:
     {
         QTest::addColumn<QString>("answer");
         QTest::addColumn<QString>("spoken");
-        QTest::newRow("right") << "7" << "question 2, 7, right";
-        QTest::newRow("wrong") << "3" << "question 2, 7, answered 3, wrong";
-        QTest::newRow("empty") << "" << "question 2, 7, not answered";
+        QTest::newRow("right") << "7"
+                               << "question 2, 7, right";
+        QTest::newRow("wrong") << "3"
+                               << "question 2, 7, answered 3, wrong";
+        QTest::newRow("empty") << ""
+                               << "question 2, 7, not answered";
     }
     void aResultsCellTellsRightWrongOrEmpty()
     {
@@ -225,8 +250,7 @@ private slots:
         QFETCH(QString, spoken);
         window->start();
         window->cevapEtabinaGec();
-        QDomElement question = questionstore::question(
-            questionstore::questionsElement(window->state().questionDoc), 2);
+        QDomElement question = questionstore::question(questionstore::questionsElement(window->state().questionDoc), 2);
         question.setAttribute(QLatin1String(questionstore::QuestionAttribute), QStringLiteral("7"));
         question.setAttribute(QLatin1String(questionstore::AnswerAttribute), answer);
         window->sonucuGoster();

@@ -151,7 +151,7 @@ private slots:
         QTest::addColumn<QStringList>("cells"); // every answer cell that holds text
         QTest::addColumn<int>("row");           // the current cell afterwards
         QTest::addColumn<int>("column");
-        QTest::addColumn<QString>("editing");   // the open editor's text; "-": no editor open
+        QTest::addColumn<QString>("editing"); // the open editor's text; "-": no editor open
         const QString closed = QStringLiteral("-");
 
         QTest::newRow("1: each digit fills a cell and moves on")
@@ -170,8 +170,7 @@ private slots:
             << 1 << "{pgdn}{end}9" << QStringList{"24,25=9"} << 24 << 25 << closed;
         QTest::newRow("1: the last cell takes a new digit in place")
             << 1 << "{pgdn}{end}96" << QStringList{"24,25=6"} << 24 << 25 << closed;
-        QTest::newRow("1: pasting goes nowhere")
-            << 1 << "{paste}{shift+ins}" << QStringList{} << 1 << 1 << closed;
+        QTest::newRow("1: pasting goes nowhere") << 1 << "{paste}{shift+ins}" << QStringList{} << 1 << 1 << closed;
 
         QTest::newRow("2: one digit leaves the editor open") << 2 << "4" << QStringList{} << 1 << 1 << "4";
         QTest::newRow("2: the second digit stores and moves on")
@@ -198,13 +197,10 @@ private slots:
             << 3 << "12{click:2,3}" << QStringList{"1,1=12"} << 2 << 3 << closed;
         QTest::newRow("3: deleting every digit leaves the cell empty")
             << 3 << "1{bs}{ret}" << QStringList{} << 1 << 1 << closed;
-        QTest::newRow("3: Escape does not throw the edit away")
-            << 3 << "12{esc}" << QStringList{} << 1 << 1 << "12";
-        QTest::newRow("3: three digits store and move on")
-            << 3 << "123" << QStringList{"1,1=123"} << 1 << 2 << closed;
+        QTest::newRow("3: Escape does not throw the edit away") << 3 << "12{esc}" << QStringList{} << 1 << 1 << "12";
+        QTest::newRow("3: three digits store and move on") << 3 << "123" << QStringList{"1,1=123"} << 1 << 2 << closed;
 
-        QTest::newRow("4: after three digits the editor stays open")
-            << 4 << "123" << QStringList{} << 1 << 1 << "123";
+        QTest::newRow("4: after three digits the editor stays open") << 4 << "123" << QStringList{} << 1 << 1 << "123";
         QTest::newRow("4: the fourth digit stores and moves on")
             << 4 << "1234" << QStringList{"1,1=1234"} << 1 << 2 << closed;
         QTest::newRow("4: a fifth digit starts the next cell")
@@ -311,7 +307,9 @@ private slots:
         QCOMPARE(typeKeys(*w.grid, "7{down}"), QString()); // (1,1) holds 7; (2,2) is current
         const QImage shot = w.grid->grab().toImage();
         // A point clear of text, grid lines and the mark of the current cell.
-        const auto corner = [&](int r, int c) { return shot.pixelColor(cellRect(*w.grid, r, c).topLeft() + QPoint(4, 4)); };
+        const auto corner = [&](int r, int c) {
+            return shot.pixelColor(cellRect(*w.grid, r, c).topLeft() + QPoint(4, 4));
+        };
         const auto middle = [&](int r, int c) { return shot.pixelColor(cellRect(*w.grid, r, c).center()); };
 
         QCOMPARE(corner(0, 2), colours::HeaderHighlight);

@@ -7,8 +7,7 @@
 
 #include <chrono>
 
-class TestClipPlayerNoServer : public QObject
-{
+class TestClipPlayerNoServer : public QObject {
     Q_OBJECT
 
 private slots:

@@ -72,12 +72,15 @@ private slots:
         Fixture f;
         f.move(5);
         QCOMPARE(f.strip->hoveredControl(), 1);
-        QCOMPARE(f.looks(), (QList<GlyphLook>{GlyphLook::Hover, GlyphLook::Normal, GlyphLook::Normal, GlyphLook::Normal}));
+        QCOMPARE(f.looks(),
+                 (QList<GlyphLook>{GlyphLook::Hover, GlyphLook::Normal, GlyphLook::Normal, GlyphLook::Normal}));
         f.move(20);
-        QCOMPARE(f.looks(), (QList<GlyphLook>{GlyphLook::Normal, GlyphLook::Hover, GlyphLook::Normal, GlyphLook::Normal}));
+        QCOMPARE(f.looks(),
+                 (QList<GlyphLook>{GlyphLook::Normal, GlyphLook::Hover, GlyphLook::Normal, GlyphLook::Normal}));
         f.move(40); // the inert slot counts as leaving the strip
         QCOMPARE(f.strip->hoveredControl(), 0);
-        QCOMPARE(f.looks(), (QList<GlyphLook>{GlyphLook::Normal, GlyphLook::Normal, GlyphLook::Normal, GlyphLook::Normal}));
+        QCOMPARE(f.looks(),
+                 (QList<GlyphLook>{GlyphLook::Normal, GlyphLook::Normal, GlyphLook::Normal, GlyphLook::Normal}));
         QVERIFY(QWidget::mouseGrabber() == nullptr);
     }
 
@@ -129,7 +132,8 @@ private slots:
         QCOMPARE(f.strip->shownLook(3), GlyphLook::Normal);
         if (backdrop || minimise) {
             QCOMPARE(f.strip->hoveredControl(), 0);
-            QCOMPARE(f.looks(), (QList<GlyphLook>{GlyphLook::Normal, GlyphLook::Normal, GlyphLook::Normal, GlyphLook::Normal}));
+            QCOMPARE(f.looks(),
+                     (QList<GlyphLook>{GlyphLook::Normal, GlyphLook::Normal, GlyphLook::Normal, GlyphLook::Normal}));
         }
     }
 

@@ -16,7 +16,10 @@
 using namespace norvalis;
 
 namespace {
-QImage rgb(const QImage &image) { return image.convertToFormat(QImage::Format_RGB32); }
+QImage rgb(const QImage &image)
+{
+    return image.convertToFormat(QImage::Format_RGB32);
+}
 
 // True when the part of `piece` that falls inside `shown` at `at` equals the atlas, pixel for pixel.
 bool pieceAt(const QImage &shown, const QImage &atlas, const QRect &piece, QPoint at)
@@ -73,9 +76,8 @@ private slots:
         } else {
             QVERIFY2(pieceAt(shown, atlas, atlas::cornerTopLeftPlain, {0, 0}), "top-left corner");
             QVERIFY2(pieceAt(shown, atlas, atlas::cornerTopRightPlain, {w - 30, 0}), "top-right corner");
-            const int titleHeight = window.surface()
-                                        .textExtent(QLatin1String(MainTitle), fonts::tahoma(28, true))
-                                        .height();
+            const int titleHeight =
+                window.surface().textExtent(QLatin1String(MainTitle), fonts::tahoma(28, true)).height();
             QCOMPARE(titleHeight, 45);
             QVERIFY2(pieceAt(shown, atlas, atlas::productLogo, productLogoPosition(size, titleHeight)), "product logo");
             if (size.height() == 800)

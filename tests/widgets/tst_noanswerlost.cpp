@@ -76,8 +76,7 @@ public:
         : m_answerRows(answerRows)
         , m_digits(digits)
         , m_cells(std::size_t(answerRows) * RowLength)
-    {
-    }
+    { }
 
     int row() const { return m_row; }
     int column() const { return m_column; }
@@ -164,16 +163,22 @@ struct Step {
     QString label() const
     {
         switch (kind) {
-        case Click: return QStringLiteral("{click:%1,%2}").arg(row).arg(column);
-        case Idle: return QStringLiteral("{idle}");
-        case Time: return QStringLiteral("{time+%1ms}").arg(time.count());
-        case Finish: return QStringLiteral("{finish}");
-        case TimeOut: return QStringLiteral("{timeout+%1ms}").arg(time.count());
+        case Click:
+            return QStringLiteral("{click:%1,%2}").arg(row).arg(column);
+        case Idle:
+            return QStringLiteral("{idle}");
+        case Time:
+            return QStringLiteral("{time+%1ms}").arg(time.count());
+        case Finish:
+            return QStringLiteral("{finish}");
+        case TimeOut:
+            return QStringLiteral("{timeout+%1ms}").arg(time.count());
         case OtherKey:
             if (keys == QLatin1String(" "))
                 return QStringLiteral("{space}");
             return keys;
-        default: return keys;
+        default:
+            return keys;
         }
     }
 };
@@ -198,8 +203,7 @@ struct Run {
     {
         const QString digitsText = QString::number(digits);
         applyDigitRule(state, digitsText);
-        captureSettings(state,
-                        SettingsChoice{0, QStringLiteral("0.5"), QString::number(questionCount), digitsText});
+        captureSettings(state, SettingsChoice{0, QStringLiteral("0.5"), QString::number(questionCount), digitsText});
         state.questionDoc = qs::build(questionCount);
         const QList<QDomElement> elements = qs::questionList(qs::questionsElement(state.questionDoc), questionCount);
         for (int q = 1; q <= questionCount; ++q) {
@@ -371,8 +375,7 @@ QString resultsDifference(const ResultsScreen &screen, const ExpectedResults &ex
                 return QStringLiteral("results cell (%1,%2) is on %3, expected %4")
                     .arg(r)
                     .arg(c)
-                    .arg(grid.cellBackground(r, c).value_or(QColor()).name(),
-                         colour.value_or(QColor()).name());
+                    .arg(grid.cellBackground(r, c).value_or(QColor()).name(), colour.value_or(QColor()).name());
         }
     }
     if (screen.score() != expected.score)
@@ -403,8 +406,7 @@ public:
     {
         const int maxQuestions = maxQuestionsFor(digits);
         // Half the runs are the shortest, where most cells lie past the run.
-        const int questionCount =
-            chance(50) ? 10 : 10 * std::uniform_int_distribution(1, maxQuestions / 10)(m_random);
+        const int questionCount = chance(50) ? 10 : 10 * std::uniform_int_distribution(1, maxQuestions / 10)(m_random);
         // Numbers of exactly `digits` digits, as the presentation draws them.
         const int highest = std::array{9, 99, 999, 9999}.at(digits - 1);
         const int lowest = digits == 1 ? 0 : (highest + 1) / 10;
@@ -437,9 +439,9 @@ public:
         if (const QString problem = cellsDifference(grid, *m_model); !problem.isEmpty())
             return failure(problem);
         const bool finish = chance(50);
-        const Step ending = finish ? Step{Step::Finish}
-                                   : Step{Step::TimeOut, {}, 0, 0,
-                                          std::chrono::milliseconds(std::uniform_int_distribution(0, 300)(m_random))};
+        const Step ending = finish
+            ? Step{Step::Finish}
+            : Step{Step::TimeOut, {}, 0, 0, std::chrono::milliseconds(std::uniform_int_distribution(0, 300)(m_random))};
         m_steps.append(ending.label());
         if (finish) {
             clickWidget(m_run->screen->findChild<QWidget *>(QStringLiteral("btnFinish")));
@@ -456,7 +458,7 @@ public:
 
 private:
     bool chance(int percent) { return std::uniform_int_distribution(0, 99)(m_random) < percent; }
-    template <typename T> const T &pick(const T *first, std::size_t count)
+    template<typename T> const T &pick(const T *first, std::size_t count)
     {
         return first[std::uniform_int_distribution<std::size_t>(0, count - 1)(m_random)];
     }

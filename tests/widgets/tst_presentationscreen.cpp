@@ -52,14 +52,14 @@ QRect expectedInk(const QString &text, const QFont &font, QSize area, int dy = 0
     const QFontMetrics metrics(font, &probe);
     const QSize extent(metrics.horizontalAdvance(text), metrics.height());
     const QPoint at(roundHalfEven((area.width() - extent.width()) / 2.0),
-                   roundHalfEven((area.height() - extent.height()) / 2.0) + dy);
+                    roundHalfEven((area.height() - extent.height()) / 2.0) + dy);
     return metrics.tightBoundingRect(text).translated(at + QPoint(0, metrics.ascent()));
 }
 
 bool near(const QRect &a, const QRect &b, int slack)
 {
     return std::abs(a.left() - b.left()) <= slack && std::abs(a.top() - b.top()) <= slack
-           && std::abs(a.right() - b.right()) <= slack && std::abs(a.bottom() - b.bottom()) <= slack;
+        && std::abs(a.right() - b.right()) <= slack && std::abs(a.bottom() - b.bottom()) <= slack;
 }
 
 /// A presentation screen on its own, with a fake clock, sound and main window.
@@ -79,10 +79,7 @@ struct Fixture {
         start = time.now();
         activate();
     }
-    ~Fixture()
-    {
-        delete screen.data();
-    }
+    ~Fixture() { delete screen.data(); }
     void activate()
     {
         QEvent event(QEvent::WindowActivate);
@@ -90,10 +87,7 @@ struct Fixture {
     }
     QuestionPanel *panel() const { return screen->findChild<QuestionPanel *>(QStringLiteral("pSoru")); }
     QWidget *child(const char *name) const { return screen->findChild<QWidget *>(QLatin1String(name)); }
-    QString question(int k) const
-    {
-        return qs::question(qs::questionsElement(state.questionDoc), k).attribute("soru");
-    }
+    QString question(int k) const { return qs::question(qs::questionsElement(state.questionDoc), k).attribute("soru"); }
 
     RunState state;
     Atlas atlas;
@@ -164,8 +158,8 @@ private slots:
         QTest::newRow("left edge") << atlas::edgeLeft << QPoint(0, 300);
         QTest::newRow("right edge") << atlas::edgeRight << QPoint(w - 20, 300);
         // The frame around the panel (45, 140, 1190 x 500): its outer 4 px ring.
-        QTest::newRow("frame, top left corner") << QRect(atlas::frameCornerTopLeft.topLeft(), QSize(10, 4))
-                                                << QPoint(41, 136);
+        QTest::newRow("frame, top left corner")
+            << QRect(atlas::frameCornerTopLeft.topLeft(), QSize(10, 4)) << QPoint(41, 136);
         QTest::newRow("frame, top edge") << atlas::frameEdgeTop << QPoint(41 + 4 * 100, 136);
         QTest::newRow("frame, left edge") << atlas::frameEdgeLeft << QPoint(41, 136 + 4 * 50);
         QTest::newRow("frame, right edge") << atlas::frameEdgeRight << QPoint(45 + 1190, 136 + 4 * 50);
@@ -234,15 +228,16 @@ private slots:
         const QRect onScreen(panel->mapTo(f.screen, QPoint(0, 0)), panel->size());
         for (int k = 1; k <= 3; ++k) {
             f.time.advanceTo(f.start + 1000ms + (k - 1) * 500ms);
-            const QImage displayed = f.screen->screen()
-                                         ->grabWindow(f.screen->winId(), onScreen.x(), onScreen.y(),
-                                                      onScreen.width(), onScreen.height())
-                                         .toImage();
+            const QImage displayed =
+                f.screen->screen()
+                    ->grabWindow(f.screen->winId(), onScreen.x(), onScreen.y(), onScreen.width(), onScreen.height())
+                    .toImage();
             const QImage image = panel->grab().toImage();
             const QRect black = inkOf(image, qRgb(0, 0, 0));
             const QRect white = inkOf(image, qRgb(255, 255, 255));
             const QRect expected = expectedInk(f.question(k), panel->panelFont(), panel->size());
-            QVERIFY2(near(black, expected, 2), qPrintable(QStringLiteral("question %1 \"%2\"").arg(k).arg(f.question(k))));
+            QVERIFY2(near(black, expected, 2),
+                     qPrintable(QStringLiteral("question %1 \"%2\"").arg(k).arg(f.question(k))));
             // The shadow shows to the right of and below the black number only.
             QCOMPARE(white.right(), black.right() + 2);
             QCOMPARE(white.bottom(), black.bottom() + 2);
@@ -267,7 +262,7 @@ private slots:
         QCOMPARE(inkOf(before, qRgb(255, 255, 255)).bottom(), green.bottom() + 2);
 
         f.time.advanceTo(f.start + 1000ms + 3 * 500ms);
-        QCOMPARE(f.sound.calls.size(), 5); // each question's sound is asked for one tick ahead
+        QCOMPARE(f.sound.calls.size(), 5);         // each question's sound is asked for one tick ahead
         QCOMPARE(panel->grab().toImage(), before); // nothing drawn over the titles
     }
 
@@ -345,7 +340,7 @@ private slots:
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QVERIFY(f.screen.isNull()); // closed and gone
         QCOMPARE(f.time.armedCount(), 0);
-        QCOMPARE(f.sound.calls.size(), 2); // the first question's and, ahead, the second's
+        QCOMPARE(f.sound.calls.size(), 2);   // the first question's and, ahead, the second's
         QCOMPARE(f.sound.cancels.size(), 1); // which leaving drops
     }
 
@@ -354,7 +349,7 @@ private slots:
         Fixture f(Mode::Flash);
         f.screen->close();
         f.time.advanceBy(60s);
-        QCOMPARE(f.sound.calls.size(), 1); // asked for ahead at the activation...
+        QCOMPARE(f.sound.calls.size(), 1);              // asked for ahead at the activation...
         QCOMPARE(f.sound.cancels, QList<qsizetype>{1}); // ...and dropped on closing
         QVERIFY(f.host.calls.isEmpty());
     }

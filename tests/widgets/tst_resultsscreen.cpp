@@ -87,14 +87,31 @@ private slots:
         QTest::addColumn<QString>("answer");
         QTest::addColumn<QString>("text");
         QTest::addColumn<QColor>("colour");
-        QTest::newRow("one digit, right") << 1 << "8" << "8" << "8" << resultcolours::Right;
-        QTest::newRow("one digit, wrong: side by side") << 1 << "8" << "5" << "8/5" << resultcolours::Wrong;
-        QTest::newRow("one digit, empty") << 1 << "2" << "" << "2/" << resultcolours::Missing;
-        QTest::newRow("two digits, right") << 2 << "47" << "47" << "47" << resultcolours::Right;
-        QTest::newRow("two digits, wrong: stacked") << 2 << "47" << "74" << "47\r\n74" << resultcolours::Wrong;
-        QTest::newRow("two digits, empty: nothing below") << 2 << "47" << "" << "47\r\n" << resultcolours::Missing;
-        QTest::newRow("three digits, too short") << 3 << "305" << "35" << "305\r\n35" << resultcolours::Wrong;
-        QTest::newRow("four digits, leading zero typed") << 4 << "7" << "0007" << "7\r\n0007" << resultcolours::Wrong;
+        QTest::newRow("one digit, right") << 1 << "8"
+                                          << "8"
+                                          << "8" << resultcolours::Right;
+        QTest::newRow("one digit, wrong: side by side") << 1 << "8"
+                                                        << "5"
+                                                        << "8/5" << resultcolours::Wrong;
+        QTest::newRow("one digit, empty") << 1 << "2"
+                                          << ""
+                                          << "2/" << resultcolours::Missing;
+        QTest::newRow("two digits, right") << 2 << "47"
+                                           << "47"
+                                           << "47" << resultcolours::Right;
+        QTest::newRow("two digits, wrong: stacked") << 2 << "47"
+                                                    << "74"
+                                                    << "47\r\n74" << resultcolours::Wrong;
+        QTest::newRow("two digits, empty: nothing below") << 2 << "47"
+                                                          << ""
+                                                          << "47\r\n"
+                                                          << resultcolours::Missing;
+        QTest::newRow("three digits, too short") << 3 << "305"
+                                                 << "35"
+                                                 << "305\r\n35" << resultcolours::Wrong;
+        QTest::newRow("four digits, leading zero typed") << 4 << "7"
+                                                         << "0007"
+                                                         << "7\r\n0007" << resultcolours::Wrong;
     }
     void cellShowsQuestionAndMissOnItsColour()
     {

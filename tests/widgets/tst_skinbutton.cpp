@@ -47,7 +47,7 @@ private slots:
         // Steps: "in" (move inside), "inL" (move inside with the left button held),
         // "out" (move outside), "press", "release" (inside), "releaseOut".
         QTest::addColumn<QStringList>("steps");
-        QTest::addColumn<QString>("faces");  // faces painted after the set-up, in order
+        QTest::addColumn<QString>("faces"); // faces painted after the set-up, in order
         QTest::addColumn<int>("clicks");
         QTest::addColumn<bool>("hovered");
         QTest::newRow("hover") << QStringList{"in"} << "H" << 0 << true;
@@ -55,12 +55,11 @@ private slots:
         QTest::newRow("moving inside repaints nothing") << QStringList{"in", "in", "in"} << "H" << 0 << true;
         QTest::newRow("leaving") << QStringList{"in", "out"} << "HN" << 0 << false;
         QTest::newRow("click") << QStringList{"in", "press", "release"} << "HPN" << 1 << false;
-        QTest::newRow("press, drag off, release") << QStringList{"in", "press", "out", "releaseOut"} << "HPN" << 0
-                                                  << false;
+        QTest::newRow("press, drag off, release")
+            << QStringList{"in", "press", "out", "releaseOut"} << "HPN" << 0 << false;
         QTest::newRow("press, drag off and back, release")
             << QStringList{"in", "press", "out", "inL", "release"} << "HPNPN" << 1 << false;
-        QTest::newRow("press and release with no move first") << QStringList{"press", "release"} << "HPN" << 1
-                                                              << false;
+        QTest::newRow("press and release with no move first") << QStringList{"press", "release"} << "HPN" << 1 << false;
         QTest::newRow("column 0 is outside") << QStringList{"edge0"} << "" << 0 << false;
         QTest::newRow("the far edge is inside") << QStringList{"edgeW"} << "H" << 0 << true;
     }
@@ -151,9 +150,12 @@ private slots:
         QTest::addColumn<QString>("faces");
         QTest::addColumn<int>("clicks");
         QTest::addColumn<bool>("hovered");
-        QTest::newRow("shown under a still pointer, then clicked") << "still" << "HPN" << 1 << false;
-        QTest::newRow("entered with the left button held since outside") << "dragIn" << "P" << 0 << true;
-        QTest::newRow("entered held, then left") << "dragInOut" << "PN" << 0 << false;
+        QTest::newRow("shown under a still pointer, then clicked") << "still"
+                                                                   << "HPN" << 1 << false;
+        QTest::newRow("entered with the left button held since outside") << "dragIn"
+                                                                         << "P" << 0 << true;
+        QTest::newRow("entered held, then left") << "dragInOut"
+                                                 << "PN" << 0 << false;
     }
     void followsThePointerThroughTheWindow()
     {

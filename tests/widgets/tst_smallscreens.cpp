@@ -85,7 +85,7 @@ private slots:
 
     void everyControlLiesOnTheScreen_data()
     {
-        QTest::addColumn<QSize>("device"); // the screen in device pixels
+        QTest::addColumn<QSize>("device");  // the screen in device pixels
         QTest::addColumn<qreal>("desktop"); // the desktop's scale
         QTest::addColumn<bool>("starts");
         QTest::newRow("800x768: refused") << QSize(800, 768) << 1.0 << false;

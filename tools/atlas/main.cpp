@@ -33,8 +33,7 @@ bool save(const QImage &image, const QString &path, const char *format)
     QDir().mkpath(QFileInfo(path).absolutePath());
     QImageWriter writer(path, format);
     if (!writer.write(image)) {
-        std::fprintf(stderr, "make-atlas: cannot write %s: %s\n", qPrintable(path),
-                     qPrintable(writer.errorString()));
+        std::fprintf(stderr, "make-atlas: cannot write %s: %s\n", qPrintable(path), qPrintable(writer.errorString()));
         return false;
     }
     return true;
@@ -75,9 +74,8 @@ int main(int argc, char *argv[])
         return 1;
     if (parser.isSet(hicolor)) {
         for (int size : {16, 32, 48, 64, 128, 256}) {
-            const QString path = QStringLiteral("%1/%2x%2/apps/norvalis-numbers.png")
-                                     .arg(parser.value(hicolor))
-                                     .arg(size);
+            const QString path =
+                QStringLiteral("%1/%2x%2/apps/norvalis-numbers.png").arg(parser.value(hicolor)).arg(size);
             if (!save(art::renderIcon(size), path, "PNG"))
                 return 1;
         }

@@ -36,7 +36,7 @@ public:
     }
 
 protected:
-    void paintEvent(QPaintEvent *) override {} // the strip beneath draws the slot
+    void paintEvent(QPaintEvent *) override { } // the strip beneath draws the slot
     void focusInEvent(QFocusEvent *event) override
     {
         QAbstractButton::focusInEvent(event);
@@ -96,18 +96,16 @@ ControlStrip::ControlStrip(const Atlas &atlas, QWidget *parent)
     resize(Size);
     m_shown.fill(GlyphLook::Normal);
 
-    const std::array<std::pair<int, QString>, 3> keys{{{1, QStringLiteral("Backdrop")},
-                                                       {2, QStringLiteral("Minimise")},
-                                                       {4, QStringLiteral("Close")}}};
+    const std::array<std::pair<int, QString>, 3> keys{
+        {{1, QStringLiteral("Backdrop")}, {2, QStringLiteral("Minimise")}, {4, QStringLiteral("Close")}}};
     for (const auto &[slot, name] : keys) {
         auto *key = new SlotKey(
-            name, [this, slot](bool focused) { drawSlot(slot, focused ? GlyphLook::Hover : GlyphLook::Normal); },
-            this);
+            name, [this, slot](bool focused) { drawSlot(slot, focused ? GlyphLook::Hover : GlyphLook::Normal); }, this);
         key->setObjectName(QStringLiteral("slot%1").arg(slot));
         key->setGeometry((slot - 1) * SlotWidth, 0, SlotWidth, Size.height());
-        const auto signal = slot == 1   ? &ControlStrip::backdropSwitchClicked
-                            : slot == 2 ? &ControlStrip::minimiseClicked
-                                        : &ControlStrip::closeClicked;
+        const auto signal = slot == 1 ? &ControlStrip::backdropSwitchClicked
+            : slot == 2               ? &ControlStrip::minimiseClicked
+                                      : &ControlStrip::closeClicked;
         connect(key, &QAbstractButton::clicked, this, signal);
     }
 }

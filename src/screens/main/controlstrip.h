@@ -4,7 +4,6 @@
 #include "skin/atlasregions.h"
 #include "skin/skinwidget.h"
 
-
 namespace norvalis {
 
 class Atlas;

@@ -35,11 +35,10 @@ namespace {
 constexpr QColor AddressShadow{207, 207, 207};
 } // namespace
 
-MainWindow::MainWindow(const QRect &geometry, Sound &sound, const MonotonicClock &clock,
-                       DeadlineTimerFactory &timers)
-    : MainWindow(geometry, [&sound]() -> Sound & { return sound; }, clock, timers)
-{
-}
+MainWindow::MainWindow(const QRect &geometry, Sound &sound, const MonotonicClock &clock, DeadlineTimerFactory &timers)
+    : MainWindow(
+        geometry, [&sound]() -> Sound & { return sound; }, clock, timers)
+{ }
 
 MainWindow::MainWindow(const QRect &geometry, std::function<Sound &()> sound, const MonotonicClock &clock,
                        DeadlineTimerFactory &timers)
@@ -160,7 +159,7 @@ void MainWindow::gosteriBitir()
     temelYarismaEkraniCiz();
 }
 
-template <typename Screen> void MainWindow::openPhaseScreen()
+template<typename Screen> void MainWindow::openPhaseScreen()
 {
     auto *screen = new Screen(ScreenContext{m_state, *this, m_atlas, m_sound(), m_clock, m_timers}, this);
     screen->placeOverOwner();

@@ -75,7 +75,7 @@ protected:
     void changeEvent(QEvent *event) override;
 
 private:
-    template <typename Screen> void openPhaseScreen();
+    template<typename Screen> void openPhaseScreen();
     void closePhaseScreen();
     void watchScreen(QScreen *screen);
     void placeSettingsPanel();
@@ -90,7 +90,6 @@ private:
     void stripMinimise();
     QFont titleFont() const;
     static QFont addressFont();
-
 
     RunState m_state;
     Atlas m_atlas;

@@ -11,8 +11,8 @@ SettingsLayout layoutSettings(QSize panel, const std::array<QSize, 4> &labelSize
     const int rightEdge = layout.labels[0].left() + first.width();
     for (std::size_t i = 1; i < labelSizes.size(); ++i) {
         const QRect &previous = layout.labels[i - 1];
-        layout.labels[i] = QRect(QPoint(rightEdge - labelSizes[i].width(), previous.top() + previous.height() + 20),
-                                 labelSizes[i]);
+        layout.labels[i] =
+            QRect(QPoint(rightEdge - labelSizes[i].width(), previous.top() + previous.height() + 20), labelSizes[i]);
     }
     for (std::size_t i = 0; i < labelSizes.size(); ++i) {
         const QRect &label = layout.labels[i];

@@ -71,8 +71,8 @@ SettingsPanel::SettingsPanel(RunState &state, QWidget *parent)
     m_type = makeList(this, runTypeNames(), TypeChoiceWidth, QStringLiteral("cmbType"));
     m_duration = makeList(this, durationChoices(), OtherChoiceWidth, QStringLiteral("cmbDuration"));
     applyDigitRule(m_state, QStringLiteral("1"));
-    m_questions = makeList(this, questionChoices(m_state.digitRule.maxQuestions), OtherChoiceWidth,
-                           QStringLiteral("cmbAdet"));
+    m_questions =
+        makeList(this, questionChoices(m_state.digitRule.maxQuestions), OtherChoiceWidth, QStringLiteral("cmbAdet"));
     m_digits = makeList(this, digitChoices(), OtherChoiceWidth, QStringLiteral("cmbHane"));
     // Assistive tools see each list as a standard drop-down: the entry it
     // shows is its name, read after the label that names it (its buddy), and

@@ -49,7 +49,7 @@ void generateQuestions(const QDomElement &questions, int questionCount, int digi
 FractionSource clockSeededFractions()
 {
     const auto now = std::chrono::system_clock::now().time_since_epoch().count()
-                     ^ std::chrono::steady_clock::now().time_since_epoch().count();
+        ^ std::chrono::steady_clock::now().time_since_epoch().count();
     auto generator = std::make_shared<QRandomGenerator>(static_cast<quint32>(now) ^ static_cast<quint32>(now >> 32));
     return [generator] { return generator->generateDouble(); };
 }

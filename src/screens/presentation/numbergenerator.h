@@ -27,8 +27,7 @@ int numberFromFraction(double r, NumberRange range);
 /// Draws a number for each of the questions 1..questionCount under the
 /// "FlashNumbers" element `questions`, writing it as decimal text into "soru"
 /// and emptying "cevap". A number never equals the one just before it.
-void generateQuestions(const QDomElement &questions, int questionCount, int digitCount,
-                       const FractionSource &draw);
+void generateQuestions(const QDomElement &questions, int questionCount, int digitCount, const FractionSource &draw);
 
 /// A uniform source seeded from the clock, so that every run gets its own numbers.
 FractionSource clockSeededFractions();

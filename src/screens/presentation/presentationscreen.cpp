@@ -39,16 +39,16 @@ PresentationScreen::PresentationScreen(const ScreenContext &context, QWidget *ow
     RunState &state = m_context.state;
     const QDomElement questions = questionstore::questionsElement(state.questionDoc);
     generateQuestions(questions, state.questionCount, state.digitCount, clockSeededFractions());
-    m_sequencer = std::make_unique<PresentationSequencer>(
-        questions, state, m_context.host, m_context.sound, m_context.clock, m_context.timers, *m_panel);
+    m_sequencer = std::make_unique<PresentationSequencer>(questions, state, m_context.host, m_context.sound,
+                                                          m_context.clock, m_context.timers, *m_panel);
 
     m_sequencer->setSoundLostHandler([this] {
         // The run is over (the sequencer gave it up as "Back" does): say why.
         QWidget *owner = parentWidget();
         close(); // deleted once this handler has returned
-        auto *message = new QMessageBox(QMessageBox::Warning, QStringLiteral("Norvalis Spoken Numbers"),
-                                        QStringLiteral("The sound output stopped, so the run was ended."),
-                                        QMessageBox::Ok, owner);
+        auto *message =
+            new QMessageBox(QMessageBox::Warning, QStringLiteral("Norvalis Spoken Numbers"),
+                            QStringLiteral("The sound output stopped, so the run was ended."), QMessageBox::Ok, owner);
         message->setObjectName(QStringLiteral("soundStoppedMessage"));
         message->setAttribute(Qt::WA_DeleteOnClose);
         message->open();

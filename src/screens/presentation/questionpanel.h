@@ -48,7 +48,7 @@ private:
     Surface m_ahead;          ///< the next number, rendered ahead
     QString m_preparedNumber; ///< which number m_ahead holds, if any
     QRect m_preparedArea;     ///< where the prepared number will stand
-    QRect m_shownArea; ///< where the number shown now stands
+    QRect m_shownArea;        ///< where the number shown now stands
 };
 
 } // namespace norvalis

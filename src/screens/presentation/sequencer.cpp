@@ -29,8 +29,8 @@ QString spokenWord(const QString &question)
 }
 
 PresentationSequencer::PresentationSequencer(const QDomElement &questions, RunState &state, PhaseHost &host,
-                                             Sound &sound, const MonotonicClock &clock,
-                                             DeadlineTimerFactory &timers, NumberDisplay &display)
+                                             Sound &sound, const MonotonicClock &clock, DeadlineTimerFactory &timers,
+                                             NumberDisplay &display)
     : m_questions(questions)
     , m_state(state)
     , m_host(host)
@@ -43,8 +43,7 @@ PresentationSequencer::PresentationSequencer(const QDomElement &questions, RunSt
     , m_interval(roundHalfEven(static_cast<double>(state.flashSeconds) * 1000.0))
     , m_spoken(state.isSpoken)
     , m_silent(state.isSilent)
-{
-}
+{ }
 
 nanoseconds PresentationSequencer::dueTime(int k) const
 {

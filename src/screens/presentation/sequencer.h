@@ -31,7 +31,7 @@ public:
     /// The number prepared is due shortly: a display may touch the memory that
     /// showing it will use, so that none of it has to be brought back then.
     /// Nothing is shown.
-    virtual void warmUp() {}
+    virtual void warmUp() { }
 };
 
 /// The clip word for a question in "Spoken Numbers": "zero" .. "nine" for the

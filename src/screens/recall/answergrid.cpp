@@ -17,10 +17,14 @@ constexpr qreal ColumnHeaderPoints = 10;
 qreal AnswerGrid::fontSizeFor(int digitCount)
 {
     switch (digitCount) {
-    case 1: return 15;
-    case 2: return 13;
-    case 3: return 11;
-    default: return 10;
+    case 1:
+        return 15;
+    case 2:
+        return 13;
+    case 3:
+        return 11;
+    default:
+        return 10;
     }
 }
 

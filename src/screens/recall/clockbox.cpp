@@ -17,7 +17,9 @@ constexpr QColor BoxBackground{215, 229, 248};
 /// worked out when asked, so that no change is announced every second.
 class ClockText : public QAccessibleWidget {
 public:
-    explicit ClockText(ClockBox *box) : QAccessibleWidget(box, QAccessible::StaticText) {}
+    explicit ClockText(ClockBox *box)
+        : QAccessibleWidget(box, QAccessible::StaticText)
+    { }
     QString text(QAccessible::Text t) const override
     {
         const auto *box = static_cast<const ClockBox *>(widget());

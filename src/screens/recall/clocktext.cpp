@@ -10,9 +10,7 @@ namespace norvalis {
 QString clockText(double seconds)
 {
     const int n = std::max(0, roundHalfEven(seconds));
-    return QStringLiteral("%1:%2")
-        .arg((n / 60) % 100, 2, 10, QLatin1Char('0'))
-        .arg(n % 60, 2, 10, QLatin1Char('0'));
+    return QStringLiteral("%1:%2").arg((n / 60) % 100, 2, 10, QLatin1Char('0')).arg(n % 60, 2, 10, QLatin1Char('0'));
 }
 
 } // namespace norvalis

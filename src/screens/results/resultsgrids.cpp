@@ -27,9 +27,12 @@ constexpr qreal ExplanationPoints = 11.25;
 QColor background(Verdict verdict)
 {
     switch (verdict) {
-    case Verdict::Right: return resultcolours::Right;
-    case Verdict::Wrong: return resultcolours::Wrong;
-    case Verdict::Missing: break;
+    case Verdict::Right:
+        return resultcolours::Right;
+    case Verdict::Wrong:
+        return resultcolours::Wrong;
+    case Verdict::Missing:
+        break;
     }
     return resultcolours::Missing;
 }
@@ -69,9 +72,12 @@ ResultsGrid::ResultsGrid(const QDomElement &questions, int questionCount, int ma
         const QString question = element.attribute(QLatin1String(questionstore::QuestionAttribute));
         const QString answer = element.attribute(QLatin1String(questionstore::AnswerAttribute));
         switch (judge(question, answer)) {
-        case Verdict::Right: return QStringLiteral("%1, right").arg(question);
-        case Verdict::Wrong: return QStringLiteral("%1, answered %2, wrong").arg(question, answer);
-        case Verdict::Missing: break;
+        case Verdict::Right:
+            return QStringLiteral("%1, right").arg(question);
+        case Verdict::Wrong:
+            return QStringLiteral("%1, answered %2, wrong").arg(question, answer);
+        case Verdict::Missing:
+            break;
         }
         return QStringLiteral("%1, not answered").arg(question);
     });
@@ -121,8 +127,8 @@ void fillScoreGrid(Grid &grid, int score)
 QString explanationText(int cellLayout)
 {
     return cellLayout == SideBySide
-               ? QStringLiteral("Question is written at the left of the each cell and your answer at the right.")
-               : QStringLiteral("Question is written at the top of the each cell and your answer at the bottom.");
+        ? QStringLiteral("Question is written at the left of the each cell and your answer at the right.")
+        : QStringLiteral("Question is written at the top of the each cell and your answer at the bottom.");
 }
 
 void fillExplanation(Grid &grid, int cellLayout)

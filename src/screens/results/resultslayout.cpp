@@ -18,9 +18,9 @@ ResultsLayout resultsLayout(QSize screen, QSize grid)
 {
     const int v = roundHalfEven((screen.height() - (grid.height() + 157 + 25 + 30)) / 2.0);
     ResultsLayout layout;
-    layout.grid = QRect(QPoint(roundHalfEven((screen.width() - grid.width()) / 2.0),
-                               screen.height() - (grid.height() + 25 + 30 + v)),
-                        grid);
+    layout.grid = QRect(
+        QPoint(roundHalfEven((screen.width() - grid.width()) / 2.0), screen.height() - (grid.height() + 25 + 30 + v)),
+        grid);
     const QRect &g = layout.grid;
     const int scoreTop = g.top() - ScoreSize.height() - Gap;
     const int finishTop = scoreTop + ScoreSize.height() - FinishSize.height();
@@ -31,8 +31,8 @@ ResultsLayout resultsLayout(QSize screen, QSize grid)
         layout.score = QRect(QPoint(g.left() + g.width() - ScoreSize.width(), scoreTop), ScoreSize);
         layout.finish = QRect(QPoint(g.left(), finishTop), FinishSize);
     }
-    layout.explanation = QRect(ExplanationInset, g.top() + g.height() + Gap, screen.width() - 2 * ExplanationInset,
-                               ExplanationHeight);
+    layout.explanation =
+        QRect(ExplanationInset, g.top() + g.height() + Gap, screen.width() - 2 * ExplanationInset, ExplanationHeight);
     return layout;
 }
 

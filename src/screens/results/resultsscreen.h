@@ -30,7 +30,6 @@ protected:
     void drawScreen() override;
 
 private:
-
     ScreenContext m_context;
     int m_score = 0;
     ResultsGrid *m_results = nullptr;

@@ -26,8 +26,8 @@ Score scoreAnswers(const QDomElement &questions, int questionCount)
     Score result{0, 0};
     bool missed = false;
     for (const QDomElement &q : qs::questionList(questions, questionCount)) {
-        const Verdict verdict = judge(q.attribute(QLatin1String(qs::QuestionAttribute)),
-                                      q.attribute(QLatin1String(qs::AnswerAttribute)));
+        const Verdict verdict =
+            judge(q.attribute(QLatin1String(qs::QuestionAttribute)), q.attribute(QLatin1String(qs::AnswerAttribute)));
         if (verdict == Verdict::Right) {
             ++result.totalCorrect;
             if (!missed)

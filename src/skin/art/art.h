@@ -15,15 +15,13 @@ namespace norvalis::art {
 
 /// A painter confined to one rectangle of the atlas, with that rectangle's
 /// top-left corner as its origin. Antialiased unless asked otherwise.
-class RegionPainter : public QPainter
-{
+class RegionPainter : public QPainter {
 public:
     RegionPainter(QImage &atlas, const QRect &region, bool antialiased = true);
 };
 
 /// A run of `count` rows (or columns) of one colour in a border profile.
-struct Band
-{
+struct Band {
     QColor colour;
     int count;
 };
@@ -31,15 +29,14 @@ struct Band
 /// Paints `region` as a profile of bands that runs across it: rows from the top
 /// for Qt::Vertical, columns from the left for Qt::Horizontal. The last band
 /// stretches to the far side.
-void fillProfile(QImage &atlas, const QRect &region, Qt::Orientation along,
-                 std::initializer_list<Band> bands);
+void fillProfile(QImage &atlas, const QRect &region, Qt::Orientation along, std::initializer_list<Band> bands);
 
-void drawScreenBorders(QImage &atlas);  ///< edge slices and the four rounded screen corners
-void drawTitleTab(QImage &atlas);       ///< tab tile, logo tab and tab end, long and short
-void drawControlGlyphs(QImage &atlas);  ///< window-control glyphs in their three looks
-void drawButtonFaces(QImage &atlas);    ///< normal, hover and pressed push-button faces
-void drawFrameTemplate(QImage &atlas);  ///< the sunken frame the frame pieces are cut from
-void drawProductLogo(QImage &atlas);    ///< large logo of the settings screen
+void drawScreenBorders(QImage &atlas); ///< edge slices and the four rounded screen corners
+void drawTitleTab(QImage &atlas);      ///< tab tile, logo tab and tab end, long and short
+void drawControlGlyphs(QImage &atlas); ///< window-control glyphs in their three looks
+void drawButtonFaces(QImage &atlas);   ///< normal, hover and pressed push-button faces
+void drawFrameTemplate(QImage &atlas); ///< the sunken frame the frame pieces are cut from
+void drawProductLogo(QImage &atlas);   ///< large logo of the settings screen
 
 /// The emblem, fitted into the square `box`. Small sizes leave out the finer details.
 void drawEmblem(QPainter &p, const QRectF &box);

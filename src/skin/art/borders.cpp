@@ -16,14 +16,13 @@ using namespace palette;
 /// border line runs down the column centred at `borderX` and along the row
 /// centred at `borderY`, the inside lies to the right and below. `mirrorX` and
 /// `mirrorY` turn it into the other three corners.
-struct Corner
-{
+struct Corner {
     QRect region;
     qreal borderX;
     qreal borderY;
     qreal radius;
-    QColor accentAlongSide;  ///< 1-px accent inside the vertical part of the border
-    QColor accentAlongTop;   ///< 1-px accent inside the horizontal part
+    QColor accentAlongSide; ///< 1-px accent inside the vertical part of the border
+    QColor accentAlongTop;  ///< 1-px accent inside the horizontal part
     bool mirrorX = false;
     bool mirrorY = false;
 };
@@ -76,14 +75,10 @@ constexpr qreal cornerRadius = 12;
 
 void drawScreenBorders(QImage &atlas)
 {
-    fillProfile(atlas, atlas::edgeLeft, Qt::Horizontal,
-                {{outerBlue, 15}, {border, 1}, {midTone, 1}, {panel, 3}});
-    fillProfile(atlas, atlas::edgeRight, Qt::Horizontal,
-                {{panel, 4}, {highlight, 1}, {border, 1}, {outerBlue, 14}});
-    fillProfile(atlas, atlas::edgeBottom, Qt::Vertical,
-                {{panel, 4}, {highlight, 1}, {border, 1}, {outerBlue, 14}});
-    fillProfile(atlas, atlas::edgeTopPlain, Qt::Vertical,
-                {{outerBlue, 24}, {border, 1}, {panel, 72}});
+    fillProfile(atlas, atlas::edgeLeft, Qt::Horizontal, {{outerBlue, 15}, {border, 1}, {midTone, 1}, {panel, 3}});
+    fillProfile(atlas, atlas::edgeRight, Qt::Horizontal, {{panel, 4}, {highlight, 1}, {border, 1}, {outerBlue, 14}});
+    fillProfile(atlas, atlas::edgeBottom, Qt::Vertical, {{panel, 4}, {highlight, 1}, {border, 1}, {outerBlue, 14}});
+    fillProfile(atlas, atlas::edgeTopPlain, Qt::Vertical, {{outerBlue, 24}, {border, 1}, {panel, 72}});
 
     // Each corner continues the border lines of the slices it joins: the left
     // border in column 15, the right one 15 columns from the right edge, the top

@@ -3,10 +3,10 @@
 #include "skin/art/palette.h"
 #include "skin/atlasregions.h"
 
-#include <QRawFont>
 #include <QLinearGradient>
 #include <QPainterPath>
 #include <QRadialGradient>
+#include <QRawFont>
 
 namespace norvalis::art {
 
@@ -54,7 +54,7 @@ QPainterPath petalPath(qreal inner, qreal outer, qreal halfWidth)
 
 /// The petals' colours, clockwise from the top: once round the colour wheel.
 const QColor petalColours[petalCount] = {
-    {226, 42, 52},  {245, 128, 30}, {250, 193, 28}, {150, 198, 40},  {38, 168, 82},
+    {226, 42, 52},  {245, 128, 30}, {250, 193, 28}, {150, 198, 40}, {38, 168, 82},
     {20, 166, 168}, {40, 148, 224}, {46, 86, 200},  {122, 62, 190}, {202, 46, 142},
 };
 

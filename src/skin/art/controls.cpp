@@ -49,8 +49,8 @@ void paintGlyph(QImage &atlas, const QRect &cell, Glyph g, const QColor &ink)
     switch (g) {
     case Glyph::UpDown:
         for (int i = 0; i < 4; ++i) {
-            p.fillRect(QRect(8 - i, 3 + i, 2 * i + 1, 1), ink);   // up
-            p.fillRect(QRect(8 - i, 11 - i, 2 * i + 1, 1), ink);  // down
+            p.fillRect(QRect(8 - i, 3 + i, 2 * i + 1, 1), ink);  // up
+            p.fillRect(QRect(8 - i, 11 - i, 2 * i + 1, 1), ink); // down
         }
         break;
     case Glyph::Minimise:
@@ -79,8 +79,7 @@ void paintGlyph(QImage &atlas, const QRect &cell, Glyph g, const QColor &ink)
 
 /// One push-button face of 180 x 50: a rounded, glossy bar whose rounding stays
 /// inside the 20-pixel caps, so that the middle is the same in every column.
-struct Face
-{
+struct Face {
     atlas::FaceRow row;
     QColor top, upperMiddle, lowerMiddle, bottom, edge;
 };

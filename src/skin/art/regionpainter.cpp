@@ -17,8 +17,7 @@ RegionPainter::RegionPainter(QImage &atlas, const QRect &region, bool antialiase
     translate(region.topLeft());
 }
 
-void fillProfile(QImage &atlas, const QRect &region, Qt::Orientation along,
-                 std::initializer_list<Band> bands)
+void fillProfile(QImage &atlas, const QRect &region, Qt::Orientation along, std::initializer_list<Band> bands)
 {
     RegionPainter p(atlas, region, false);
     const int extent = along == Qt::Vertical ? region.height() : region.width();

@@ -14,8 +14,8 @@ namespace {
 using namespace palette;
 
 // Rows of the tab, counted from the top of the main window.
-constexpr int lineRow = 24;       // thin line over the light band, the window's top border
-constexpr int bandTop = 25;       // first row a phase screen shows
+constexpr int lineRow = 24; // thin line over the light band, the window's top border
+constexpr int bandTop = 25; // first row a phase screen shows
 constexpr int bandRows = 26;
 constexpr int darkRow = bandTop + bandRows;
 
@@ -96,9 +96,8 @@ void drawTabEnd(QImage &atlas)
     auto edge = [&](qreal inset) {
         QPainterPath path({0, top + inset});
         path.lineTo(borderX - radius, top + inset);
-        path.arcTo(QRectF(borderX - 2 * radius + inset, top + inset, 2 * (radius - inset),
-                          2 * (radius - inset)),
-                   90, -90);
+        path.arcTo(QRectF(borderX - 2 * radius + inset, top + inset, 2 * (radius - inset), 2 * (radius - inset)), 90,
+                   -90);
         path.lineTo(borderX - inset, size.height());
         return path;
     };
