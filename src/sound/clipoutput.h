@@ -1,0 +1,109 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include "sound/clipfeed.h"
+#include "sound/clipplayer.h"
+#include "sound/pulselibrary.h"
+
+#include <QObject>
+#include <QTimer>
+
+#include <chrono>
+#include <cstdint>
+#include <memory>
+#include <optional>
+
+namespace norvalis {
+
+struct PlayerState;
+class PulseStream;
+
+/// Owns the connection to the sound server on the player's thread: connects
+/// when there is something to play, opens the playback stream, has the clip
+/// feed keep it topped up, and lets everything go again once nothing has
+/// played for a while, so that neither the program nor the server spends
+/// anything at idle and the sink may suspend.
+///
+/// The client library runs on a main loop of its own that is never left to
+/// block: while the stream is wanted, the feed timer turns it over without
+/// waiting, every few milliseconds, and then has the feed top the server's
+/// buffer up to full, so that the write head keeps a steady distance ahead of
+/// what is heard. Connecting never waits either: no server is started on
+/// demand, an attempt that has not come through after a few seconds is given
+/// up, and any failure drops the connection, which the retry timer makes again
+/// a quarter of a second later, so that a server that comes back is soon heard.
+/// A server that stops asking for data for more than a second is taken for gone
+/// the same way: the connection is made afresh, and what the old stream held is
+/// never heard. A new stream whose output has yet to start (a device waking
+/// from suspension) is not a server standing still: it is waited for, up to a
+/// few seconds, and reported as starting meanwhile (Sound::state).
+///
+/// Should the feeding thread wake up too late for the buffer, the stream runs
+/// dry: the server pauses it, the clip sounding gets a gap, and every later
+/// frame plays that much later. The feed then learns the stream's timing again;
+/// and when the stream runs dry a second time within half a minute, it is
+/// opened again with a buffer half as long again (up to a limit).
+class ClipOutput : public QObject {
+    Q_OBJECT
+public:
+    ClipOutput(std::shared_ptr<PlayerState> state, ClipMixer mixer, ClipPlayer::Tuning tuning);
+    ~ClipOutput() override;
+
+    /// Something was asked for while asleep: connect and open the stream.
+    void wake();
+
+    /// A cancel is taken at once, not at the next top-up: the sooner what the
+    /// server holds is written again, the closer to its onset a clip can
+    /// still be silenced.
+    void takeNow();
+
+private:
+    /// Hands the commands waiting to the feed.
+    void take(int64_t now);
+    /// Takes the commands waiting, and goes to sleep after a spell with
+    /// nothing to play. Returns false when it went to sleep.
+    bool service(int64_t now);
+    void retry();
+    void ensureConnected();
+    void connectServer();
+    /// Turns the client library's main loop over without waiting, then moves the
+    /// connection on a step, or feeds the stream once it is open.
+    void tick();
+    /// Asks for a stream with the current buffer length.
+    void openStream();
+    void streamReady(int64_t now);
+    void feed(int64_t now);
+    void publishProgress();
+    void lost(const char *what, int error);
+    void closeStream();
+    /// Drops the stream and the connection; the retry timer connects again.
+    void disconnectServer();
+
+    static constexpr int64_t growWithin = 30'000'000'000;
+    // A server that has not answered by then is not going to: try afresh.
+    static constexpr int64_t attemptTimeout = 3'000'000'000;
+    // Nothing played for this long: the stream goes.
+    static constexpr int64_t idleAfter = 3'000'000'000;
+
+    std::shared_ptr<PlayerState> m_state;
+    ClipFeed m_feed;
+    ClipPlayer::Tuning m_tuning;
+    std::chrono::microseconds m_bufferLength;
+    const PulseLibrary *m_pa = nullptr; // from the first connection on
+    pa_mainloop *m_loop = nullptr;
+    pa_context *m_context = nullptr;
+    pa_stream *m_stream = nullptr;
+    std::unique_ptr<PulseStream> m_pulseStream;
+    bool m_awake = false;
+    bool m_open = false; // the stream is ready and being fed
+    bool m_realtimeAsked = false;
+    QTimer m_retry;
+    QTimer m_tick;
+    int64_t m_attempt = 0;
+    int64_t m_openedAt = 0;
+    std::optional<int64_t> m_idleSince;
+    std::optional<int64_t> m_prepared; // when clips were last said to be coming
+    std::optional<int64_t> m_lastDry;
+};
+
+} // namespace norvalis
