@@ -24,11 +24,6 @@ namespace {
 using std::chrono::microseconds;
 using std::chrono::nanoseconds;
 
-int64_t steadyNow()
-{
-    return std::chrono::duration_cast<nanoseconds>(std::chrono::steady_clock::now().time_since_epoch()).count();
-}
-
 /// PulseAudio's client library, loaded by the first call in the process (from
 /// any thread); null when it cannot be. It is looked for once: a library that
 /// is missing now will not appear while the program runs.
@@ -74,22 +69,20 @@ void preferRealtime(QObject *context)
 
 } // namespace
 
-ClipOutput::ClipOutput(std::shared_ptr<PlayerState> state, ClipMixer mixer, ClipPlayer::Tuning tuning)
+ClipOutput::ClipOutput(std::shared_ptr<PlayerState> state, ClipMixer mixer, ClipPlayer::Tuning tuning,
+                       std::function<const PulseLibrary *()> library, const MonotonicClock &clock,
+                       DeadlineTimerFactory &timers)
     : m_state(std::move(state))
+    , m_library(library ? std::move(library) : pulseLibrary)
+    , m_clock(clock)
     , m_feed(std::move(mixer), clipSampleRate,
              {int64_t(std::chrono::duration_cast<nanoseconds>(tuning.onsetDelay).count()),
               int64_t(std::chrono::duration_cast<nanoseconds>(tuning.latencyBeyondBuffer).count())})
     , m_tuning(tuning)
     , m_bufferLength(tuning.buffer)
-    , m_retry(this)
-    , m_tick(this)
-{
-    m_retry.setInterval(250);
-    connect(&m_retry, &QTimer::timeout, this, &ClipOutput::retry);
-    m_tick.setTimerType(Qt::PreciseTimer);
-    m_tick.setInterval(int(m_tuning.feedPeriod.count() / 1000));
-    connect(&m_tick, &QTimer::timeout, this, &ClipOutput::tick);
-}
+    , m_retry(timers.create([this] { retry(); }))
+    , m_tick(timers.create([this] { tick(); }))
+{ }
 
 ClipOutput::~ClipOutput()
 {
@@ -105,13 +98,14 @@ void ClipOutput::wake()
         return;
     m_awake = true;
     ensureConnected();
-    m_retry.start();
+    m_retryDue = now();
+    armNext(*m_retry, m_retryDue, retryPeriod);
 }
 
 void ClipOutput::takeNow()
 {
     if (m_awake)
-        take(steadyNow());
+        take(now());
 }
 
 void ClipOutput::take(int64_t now)
@@ -165,21 +159,22 @@ bool ClipOutput::service(int64_t now)
     m_awake = false;
     m_idleSince.reset();
     m_prepared.reset();
-    m_retry.stop();
+    m_retry->stop();
     disconnectServer();
     return false;
 }
 
 void ClipOutput::retry()
 {
-    if (service(steadyNow()))
+    armNext(*m_retry, m_retryDue, retryPeriod);
+    if (service(now()))
         ensureConnected();
 }
 
 void ClipOutput::ensureConnected()
 {
     if (m_context) {
-        if (m_open || steadyNow() - m_attempt < attemptTimeout)
+        if (m_open || now() - m_attempt < attemptTimeout)
             return;
         qCDebug(lcSound) << "no answer from the sound server, trying again";
         disconnectServer();
@@ -194,7 +189,7 @@ void ClipOutput::connectServer()
     // the retry timer only goes on taking the commands.
     m_state->state.store(Sound::State::Off); // until the connection is under way
     if (!m_pa)
-        m_pa = pulseLibrary();
+        m_pa = m_library();
     if (!m_pa)
         return;
     // Realtime scheduling too, the first time there is something to play.
@@ -206,7 +201,7 @@ void ClipOutput::connectServer()
         m_loop = m_pa->mainloop_new();
     if (!m_loop)
         return;
-    m_attempt = steadyNow();
+    m_attempt = now();
     m_context = m_pa->context_new(m_pa->mainloop_get_api(m_loop), "Norvalis Numbers");
     if (!m_context)
         return;
@@ -217,15 +212,16 @@ void ClipOutput::connectServer()
         return;
     }
     m_state->state.store(Sound::State::Starting);
-    m_tick.start();
+    startTick();
 }
 
 void ClipOutput::tick()
 {
+    armNext(*m_tick, m_tickDue, feedPeriod());
     for (int i = 0; i < 64 && m_loop; ++i)
         if (m_pa->mainloop_iterate(m_loop, 0, nullptr) <= 0)
             break;
-    const int64_t now = steadyNow();
+    const int64_t now = this->now();
     if (!service(now) || !m_context)
         return;
     const pa_context_state_t contextState = m_pa->context_get_state(m_context);
@@ -254,7 +250,7 @@ void ClipOutput::tick()
 void ClipOutput::openStream()
 {
     const pa_sample_spec sampleFormat{PA_SAMPLE_S16LE, uint32_t(clipSampleRate), 1};
-    m_attempt = steadyNow();
+    m_attempt = now();
     m_stream = m_pa->stream_new(m_context, "Clips", &sampleFormat, nullptr);
     if (!m_stream) {
         lost("stream", m_pa->context_errno(m_context));
@@ -329,6 +325,30 @@ void ClipOutput::feed(int64_t now)
     }
 }
 
+void ClipOutput::armNext(DeadlineTimer &timer, int64_t &due, int64_t period)
+{
+    due += period;
+    if (const int64_t at = now(); due < at)
+        due = at + period;
+    timer.arm(nanoseconds(due));
+}
+
+void ClipOutput::startTick()
+{
+    m_tickDue = now();
+    armNext(*m_tick, m_tickDue, feedPeriod());
+}
+
+int64_t ClipOutput::feedPeriod() const
+{
+    return int64_t(std::chrono::duration_cast<nanoseconds>(m_tuning.feedPeriod).count());
+}
+
+int64_t ClipOutput::now() const
+{
+    return int64_t(m_clock.now().count());
+}
+
 void ClipOutput::publishProgress()
 {
     if (const auto heard = m_feed.lastHeard())
@@ -346,7 +366,7 @@ void ClipOutput::lost(const char *what, int error)
 
 void ClipOutput::closeStream()
 {
-    m_feed.attach(nullptr, steadyNow());
+    m_feed.attach(nullptr, now());
     m_pulseStream.reset();
     m_open = false;
     m_state->running.store(false);
@@ -361,7 +381,7 @@ void ClipOutput::closeStream()
 
 void ClipOutput::disconnectServer()
 {
-    m_tick.stop();
+    m_tick->stop();
     closeStream();
     if (!m_context)
         return;

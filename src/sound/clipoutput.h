@@ -1,15 +1,17 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "core/clock.h"
+#include "core/deadlinetimer.h"
 #include "sound/clipfeed.h"
 #include "sound/clipplayer.h"
 #include "sound/pulselibrary.h"
 
 #include <QObject>
-#include <QTimer>
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -46,7 +48,12 @@ class PulseStream;
 class ClipOutput : public QObject {
     Q_OBJECT
 public:
-    ClipOutput(std::shared_ptr<PlayerState> state, ClipMixer mixer, ClipPlayer::Tuning tuning);
+    /// Runs on `clock` and `timers`, which must outlive it, and calls the
+    /// client library that `library` gives when it first connects (the one
+    /// of the system when `library` is empty).
+    ClipOutput(std::shared_ptr<PlayerState> state, ClipMixer mixer, ClipPlayer::Tuning tuning,
+               std::function<const PulseLibrary *()> library, const MonotonicClock &clock,
+               DeadlineTimerFactory &timers);
     ~ClipOutput() override;
 
     /// Something was asked for while asleep: connect and open the stream.
@@ -64,6 +71,14 @@ private:
     /// nothing to play. Returns false when it went to sleep.
     bool service(int64_t now);
     void retry();
+    /// Arms `timer` for the next of its turns every `period` after `due`, as a
+    /// repeating timer would: when that is past already, one period from now.
+    void armNext(DeadlineTimer &timer, int64_t &due, int64_t period);
+    /// Has the feed timer turn every feed period from now on, as it does until
+    /// the connection is dropped.
+    void startTick();
+    int64_t feedPeriod() const;
+    int64_t now() const;
     void ensureConnected();
     void connectServer();
     /// Turns the client library's main loop over without waiting, then moves the
@@ -82,10 +97,14 @@ private:
     static constexpr int64_t growWithin = 30'000'000'000;
     // A server that has not answered by then is not going to: try afresh.
     static constexpr int64_t attemptTimeout = 3'000'000'000;
+    // How often a lost connection is made again, and the commands taken meanwhile.
+    static constexpr int64_t retryPeriod = 250'000'000;
     // Nothing played for this long: the stream goes.
     static constexpr int64_t idleAfter = 3'000'000'000;
 
     std::shared_ptr<PlayerState> m_state;
+    std::function<const PulseLibrary *()> m_library;
+    const MonotonicClock &m_clock;
     ClipFeed m_feed;
     ClipPlayer::Tuning m_tuning;
     std::chrono::microseconds m_bufferLength;
@@ -97,8 +116,10 @@ private:
     bool m_awake = false;
     bool m_open = false; // the stream is ready and being fed
     bool m_realtimeAsked = false;
-    QTimer m_retry;
-    QTimer m_tick;
+    std::unique_ptr<DeadlineTimer> m_retry;
+    std::unique_ptr<DeadlineTimer> m_tick;
+    int64_t m_retryDue = 0;
+    int64_t m_tickDue = 0;
     int64_t m_attempt = 0;
     int64_t m_openedAt = 0;
     std::optional<int64_t> m_idleSince;

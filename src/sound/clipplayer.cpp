@@ -1,9 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "sound/clipplayer.h"
 
+#include "core/clock.h"
+#include "core/deadlinetimer.h"
 #include "sound/clipmixer.h"
 #include "sound/clipoutput.h"
 #include "sound/commandqueue.h"
+#include "sound/eventlooptimer.h"
 #include "sound/playerstate.h"
 #include "sound/soundlog.h"
 
@@ -19,13 +22,31 @@ ClipPlayer::ClipPlayer(QObject *parent)
 { }
 
 ClipPlayer::ClipPlayer(Tuning tuning, QObject *parent)
+    : ClipPlayer(tuning, Platform{}, parent)
+{ }
+
+ClipPlayer::ClipPlayer(Tuning tuning, Platform platform, QObject *parent)
     : QObject(parent)
     , m_state(std::make_shared<PlayerState>())
+    , m_ownThread(!platform.thread)
 {
+    if (!platform.clock) {
+        m_ownClock = std::make_unique<SteadyClock>();
+        platform.clock = m_ownClock.get();
+    }
+    if (!platform.timers) {
+        m_ownTimers = std::make_unique<EventLoopTimerFactory>(*platform.clock);
+        platform.timers = m_ownTimers.get();
+    }
     ClipMixer mixer;
     mixer.loadEmbeddedClips();
+    m_output = new ClipOutput(m_state, std::move(mixer), tuning, std::move(platform.library), *platform.clock,
+                              *platform.timers);
+    if (!m_ownThread) {
+        m_output->moveToThread(platform.thread);
+        return;
+    }
     m_thread.setObjectName(QStringLiteral("norvalis-sound"));
-    m_output = new ClipOutput(m_state, std::move(mixer), tuning);
     m_output->moveToThread(&m_thread);
     connect(&m_thread, &QThread::finished, m_output, &QObject::deleteLater);
     m_thread.start();
@@ -33,6 +54,10 @@ ClipPlayer::ClipPlayer(Tuning tuning, QObject *parent)
 
 ClipPlayer::~ClipPlayer()
 {
+    if (!m_ownThread) {
+        delete m_output; // on its thread: what was posted to it goes with it
+        return;
+    }
     m_thread.quit();
     m_thread.wait();
 }

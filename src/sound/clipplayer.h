@@ -7,12 +7,16 @@
 #include <QThread>
 
 #include <chrono>
+#include <functional>
 #include <memory>
 
 namespace norvalis {
 
 struct PlayerState;
+struct PulseLibrary;
 class ClipOutput;
+class DeadlineTimerFactory;
+class MonotonicClock;
 enum class Command;
 
 /// The program's sound output: plays the embedded clips through one audio
@@ -77,8 +81,26 @@ public:
         std::chrono::microseconds onsetDelay{1'000};
     };
 
+    /// What the output runs on. Each part left empty is the real one.
+    struct Platform {
+        /// Gives the sound server's client library, or null when there is none;
+        /// called on the output's thread when it first connects. By default
+        /// PulseAudio's, loaded then.
+        std::function<const PulseLibrary *()> library;
+        /// The clock that due times are read on (by default the steady clock),
+        /// and the timers that pace the output (by default on the event loop of
+        /// the output's thread); both must outlive the player.
+        const MonotonicClock *clock = nullptr;
+        DeadlineTimerFactory *timers = nullptr;
+        /// The thread for the output to live on, by default one of the player's
+        /// own. A thread given must run an event loop and outlive the player,
+        /// which is then destroyed on it.
+        QThread *thread = nullptr;
+    };
+
     explicit ClipPlayer(QObject *parent = nullptr);
     explicit ClipPlayer(Tuning tuning, QObject *parent = nullptr);
+    ClipPlayer(Tuning tuning, Platform platform, QObject *parent = nullptr);
     ~ClipPlayer() override;
 
     void play(const QString &word) override;
@@ -107,8 +129,11 @@ private:
     void send(Command command, const QString &word = {}, int64_t due = 0);
 
     std::shared_ptr<PlayerState> m_state;
+    std::unique_ptr<MonotonicClock> m_ownClock;
+    std::unique_ptr<DeadlineTimerFactory> m_ownTimers;
     QThread m_thread;
-    ClipOutput *m_output = nullptr; // lives in m_thread
+    bool m_ownThread = true;
+    ClipOutput *m_output = nullptr; // lives in m_thread, or in Platform::thread
 };
 
 } // namespace norvalis
