@@ -60,6 +60,20 @@ private slots:
         QVERIFY(drainAll(queue).isEmpty()); // once
     }
 
+    void aFullRingRefusesAClipButNeverACancel()
+    {
+        CommandQueue queue;
+        fill(queue);
+        QVERIFY(!queue.push(Command::PlayAt, QStringLiteral("refused"), 99));
+        queue.pushCancel();
+        QCOMPARE(queue.dropped(), 1); // the clip, not the cancel
+        const QList<Taken> taken = drainAll(queue);
+        QCOMPARE(taken.size(), int(CommandQueue::Capacity) + 1);
+        QCOMPARE(taken.last().command, Command::Cancel);
+        for (const Taken &t : taken)
+            QVERIFY(t.word != QStringLiteral("refused"));
+    }
+
     void aCancelWithRoomGoesInOrder()
     {
         CommandQueue queue;
