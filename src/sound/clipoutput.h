@@ -32,8 +32,8 @@ class PulseStream;
 /// buffer up to full, so that the write head keeps a steady distance ahead of
 /// what is heard. Connecting never waits either: no server is started on
 /// demand, an attempt that has not come through after a few seconds is given
-/// up, and any failure drops the connection, which the retry timer makes again
-/// a quarter of a second later, so that a server that comes back is soon heard.
+/// up, and any failure drops the connection, which the retry timer, turning
+/// four times a second, makes again, so that a server that comes back is soon heard.
 /// A server that stops asking for data for more than a second is taken for gone
 /// the same way: the connection is made afresh, and what the old stream held is
 /// never heard. A new stream whose output has yet to start (a device waking

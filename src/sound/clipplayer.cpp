@@ -79,8 +79,9 @@ void ClipPlayer::playAt(const QString &word, nanoseconds due)
 
 void ClipPlayer::send(Command command, const QString &word, int64_t due)
 {
-    // The audio thread takes the commands every few milliseconds: a full
-    // ring means it has not run for a long while. Said once, not per clip.
+    // The audio thread takes the commands every few milliseconds while it
+    // feeds a stream, four times a second while it has none, and at once when
+    // woken: a full ring means it has fallen far behind. Said once, not per clip.
     if (!m_state->commands.push(command, word, due) && m_state->commands.dropped() == 1)
         qCWarning(lcSound) << "the sound thread is behind: clips asked for are dropped";
 }
