@@ -93,7 +93,6 @@ public:
     explicit NotingSound(const MonotonicClock &clock)
         : m_clock(clock)
     { }
-    void play(const QString &) override { calls.push_back({m_clock.now(), m_clock.now()}); }
     void playAt(const QString &, nanoseconds due) override { calls.push_back({m_clock.now(), due}); }
 
     struct Call {

@@ -82,7 +82,6 @@ constexpr int64_t interval = 300 * ms;
 /// A sound output that plays nothing: the window laid out here only tells where the controls are.
 class NoSound final : public norvalis::Sound {
 public:
-    void play(const QString &) override { }
     void playAt(const QString &, std::chrono::nanoseconds) override { }
 };
 

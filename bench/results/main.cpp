@@ -32,7 +32,6 @@ namespace {
 
 class SilentSound final : public Sound {
 public:
-    void play(const QString &) override { }
     void playAt(const QString &, nanoseconds) override { }
 };
 

@@ -112,9 +112,6 @@ void ClipOutput::take(int64_t now)
 {
     m_state->commands.drain([this, now](Command command, const QString &word, int64_t due) {
         switch (command) {
-        case Command::PlayNow:
-            m_feed.play(word);
-            break;
         case Command::PlayAt:
             m_feed.playAt(word, due, now);
             break;

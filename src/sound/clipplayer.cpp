@@ -63,14 +63,7 @@ ClipPlayer::~ClipPlayer()
 }
 
 // The calls only queue a command, and wake the audio thread when it sleeps.
-// Without a stream, a clip asked for at a time waits for one, and is dropped if
-// its time passes first; a clip asked for now is dropped.
-void ClipPlayer::play(const QString &word)
-{
-    send(Command::PlayNow, word);
-    wake();
-}
-
+// Without a stream, a clip waits for one, and is dropped if its time passes first.
 void ClipPlayer::playAt(const QString &word, nanoseconds due)
 {
     send(Command::PlayAt, word, due.count());

@@ -104,7 +104,6 @@ public:
     ClipPlayer(Tuning tuning, Platform platform, QObject *parent = nullptr);
     ~ClipPlayer() override;
 
-    void play(const QString &word) override;
     void playAt(const QString &word, std::chrono::nanoseconds due) override;
     void cancelScheduled() override;
     void prepare() override;

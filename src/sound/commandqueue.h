@@ -10,7 +10,7 @@
 namespace norvalis {
 
 /// What the caller's thread asks the sound player's audio thread to do.
-enum class Command { PlayNow, PlayAt, Cancel, Prepare };
+enum class Command { PlayAt, Cancel, Prepare };
 
 /// Commands on their way from the caller's thread to the audio thread, in the
 /// order they were given: a single-producer, single-consumer ring that neither
@@ -79,7 +79,7 @@ public:
 
 private:
     struct Slot {
-        Command command = Command::PlayNow;
+        Command command = Command::PlayAt;
         QString word;
         int64_t due = 0; // steady clock, ns
     };

@@ -15,10 +15,9 @@ class RecordingSound final : public Sound {
 public:
     struct Call {
         QString word;
-        std::optional<std::chrono::nanoseconds> due; ///< empty for play(), the due time for playAt()
+        std::optional<std::chrono::nanoseconds> due; ///< the due time asked for
     };
 
-    void play(const QString &word) override { calls.append({word, std::nullopt}); }
     void playAt(const QString &word, std::chrono::nanoseconds due) override { calls.append({word, due}); }
     void cancelScheduled() override { cancels.append(calls.size()); }
     void prepare() override { prepares.append(calls.size()); }
