@@ -55,8 +55,10 @@ void TestClipPlayerNoServer::aMissingServerIsReportedAsNoOutput()
 {
     // A run waits for an output that is starting, not for one that cannot be
     // had: once told to get ready, the player soon says there is none, and
-    // that a clip whose time passed was lost.
-    norvalis::ClipPlayer player;
+    // that a clip whose time passed was lost. The output runs on this thread,
+    // so that it cannot have found there is none before the first look.
+    norvalis::ClipPlayer player(norvalis::ClipPlayer::Tuning{},
+                                norvalis::ClipPlayer::Platform{{}, nullptr, nullptr, QThread::currentThread()});
     player.prepare();
     QCOMPARE(player.state(), norvalis::Sound::State::Starting);
     QTRY_COMPARE(player.state(), norvalis::Sound::State::Off);
