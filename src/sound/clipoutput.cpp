@@ -4,6 +4,7 @@
 #include "sound/commandqueue.h"
 #include "sound/playerstate.h"
 #include "sound/pulsestream.h"
+#include "sound/qthandover.h"
 #include "sound/realtimekit.h"
 #include "sound/soundlog.h"
 #include "sound/wavclip.h"
@@ -86,6 +87,7 @@ ClipOutput::ClipOutput(std::shared_ptr<PlayerState> state, ClipMixer mixer, Clip
 
 ClipOutput::~ClipOutput()
 {
+    qthandover::takeOver(m_state.get()); // from the player's destructor
     disconnectServer();
     if (m_loop)
         m_pa->mainloop_free(m_loop);

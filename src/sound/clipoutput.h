@@ -56,13 +56,15 @@ public:
                DeadlineTimerFactory &timers);
     ~ClipOutput() override;
 
+    // Both are called through a queued call by name (see ClipPlayer).
+
     /// Something was asked for while asleep: connect and open the stream.
-    void wake();
+    Q_INVOKABLE void wake();
 
     /// A cancel is taken at once, not at the next top-up: the sooner what the
     /// server holds is written again, the closer to its onset a clip can
     /// still be silenced.
-    void takeNow();
+    Q_INVOKABLE void takeNow();
 
 private:
     /// Hands the commands waiting to the feed.

@@ -8,6 +8,7 @@
 #include "sound/commandqueue.h"
 #include "sound/eventlooptimer.h"
 #include "sound/playerstate.h"
+#include "sound/qthandover.h"
 #include "sound/soundlog.h"
 
 #include <limits>
@@ -48,7 +49,12 @@ ClipPlayer::ClipPlayer(Tuning tuning, Platform platform, QObject *parent)
     }
     m_thread.setObjectName(QStringLiteral("norvalis-sound"));
     m_output->moveToThread(&m_thread);
-    connect(&m_thread, &QThread::finished, m_output, &QObject::deleteLater);
+    // Deleted on its thread as the thread finishes, which is then done with
+    // everything the player owns.
+    connect(&m_thread, &QThread::finished, [output = m_output, state = m_state.get()] {
+        delete output;
+        qthandover::handOver(state);
+    });
     m_thread.start();
 }
 
@@ -58,8 +64,10 @@ ClipPlayer::~ClipPlayer()
         delete m_output; // on its thread: what was posted to it goes with it
         return;
     }
+    qthandover::handOver(m_state.get()); // to the output's destructor
     m_thread.quit();
     m_thread.wait();
+    qthandover::takeOver(m_state.get());
 }
 
 // The calls only queue a command, and wake the audio thread when it sleeps.
@@ -82,7 +90,7 @@ void ClipPlayer::send(Command command, const QString &word, int64_t due)
 void ClipPlayer::cancelScheduled()
 {
     m_state->commands.pushCancel();
-    QMetaObject::invokeMethod(m_output, &ClipOutput::takeNow, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(m_output, "takeNow", Qt::QueuedConnection);
 }
 
 void ClipPlayer::prepare()
@@ -107,10 +115,14 @@ std::optional<Sound::Progress> ClipPlayer::progress() const
     return Progress{known(m_state->lastHeard.load()), known(m_state->lastLost.load())};
 }
 
+// The queued calls go by name, so that Qt's own code makes them: Qt hands
+// them from thread to thread under locks that the thread sanitizer cannot
+// see (qthandover.h), and the call object of a member function pointer, made
+// in this program and read on the other thread, would be reported as a race.
 void ClipPlayer::wake()
 {
     if (m_state->asleep.exchange(false))
-        QMetaObject::invokeMethod(m_output, &ClipOutput::wake, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(m_output, "wake", Qt::QueuedConnection);
 }
 
 bool ClipPlayer::isReady() const
