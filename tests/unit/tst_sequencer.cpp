@@ -82,7 +82,6 @@ struct SimulatedOutput final : Sound {
     explicit SimulatedOutput(const MonotonicClock &clock)
         : clock(clock)
     { }
-    void play(const QString &) override { }
     void playAt(const QString &word, nanoseconds due) override { asked.push_back({word, due, false}); }
     void cancelScheduled() override
     {
