@@ -43,9 +43,51 @@ void PreciseTimer::expired()
     m_onTimeout(); // may re-arm or stop this timer: touch nothing afterwards
 }
 
+CoarseDeadlineTimer::CoarseDeadlineTimer(const MonotonicClock &clock, std::function<void()> onTimeout)
+    : m_clock(clock)
+    , m_onTimeout(std::move(onTimeout))
+{
+    m_timer.setSingleShot(true);
+    // Qt's coarse timers may fire a few percent early or late; a precise Qt
+    // timer wakes as often, on the millisecond asked for.
+    m_timer.setTimerType(Qt::PreciseTimer);
+    QObject::connect(&m_timer, &QTimer::timeout, &m_timer, [this] { expired(); });
+}
+
+void CoarseDeadlineTimer::arm(nanoseconds due)
+{
+    m_due = due;
+    m_armed = true;
+    // Whole milliseconds, rounded up: the timer wakes at or after the deadline.
+    m_timer.start(std::max(ceil<milliseconds>(due - m_clock.now()), milliseconds(0)));
+}
+
+void CoarseDeadlineTimer::stop()
+{
+    m_armed = false;
+    m_timer.stop();
+}
+
+void CoarseDeadlineTimer::expired()
+{
+    if (!m_armed)
+        return;
+    if (m_clock.now() < m_due) {
+        arm(m_due); // woken before the deadline: sleep again for the rest
+        return;
+    }
+    m_armed = false;
+    m_onTimeout(); // may re-arm or stop this timer: touch nothing afterwards
+}
+
 std::unique_ptr<DeadlineTimer> PreciseTimerFactory::create(std::function<void()> onTimeout)
 {
     return std::make_unique<PreciseTimer>(m_clock, std::move(onTimeout));
+}
+
+std::unique_ptr<DeadlineTimer> PreciseTimerFactory::createCoarse(std::function<void()> onTimeout)
+{
+    return std::make_unique<CoarseDeadlineTimer>(m_clock, std::move(onTimeout));
 }
 
 } // namespace norvalis

@@ -39,13 +39,36 @@ private:
     bool m_armed = false;
 };
 
-/// Makes PreciseTimers on one clock.
+/// A deadline timer that sleeps until its deadline on a Qt timer: it fires
+/// within a millisecond or two after the deadline, never before. For
+/// schedules that show whole seconds or are not seen at all.
+class CoarseDeadlineTimer final : public DeadlineTimer {
+public:
+    CoarseDeadlineTimer(const MonotonicClock &clock, std::function<void()> onTimeout);
+
+    void arm(std::chrono::nanoseconds due) override;
+    void stop() override;
+    bool isArmed() const override { return m_armed; }
+
+private:
+    void expired();
+
+    const MonotonicClock &m_clock;
+    std::function<void()> m_onTimeout;
+    QTimer m_timer;
+    std::chrono::nanoseconds m_due{};
+    bool m_armed = false;
+};
+
+/// Makes the program's deadline timers on one clock: PreciseTimers, and
+/// CoarseDeadlineTimers.
 class PreciseTimerFactory final : public DeadlineTimerFactory {
 public:
     explicit PreciseTimerFactory(const MonotonicClock &clock)
         : m_clock(clock)
     { }
     std::unique_ptr<DeadlineTimer> create(std::function<void()> onTimeout) override;
+    std::unique_ptr<DeadlineTimer> createCoarse(std::function<void()> onTimeout) override;
 
 private:
     const MonotonicClock &m_clock;
