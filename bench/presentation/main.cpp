@@ -5,6 +5,9 @@
 // same numbers as the baseline. For every question it records when the frame
 // holding its number reached the window system and when its sound was asked
 // for, against the question's ideal due time (first due + (k - 1) x T).
+// While the screen runs, it also takes what the process spends (CPU time of
+// all its threads, and of the main thread alone) and how late each tick of
+// the sequencer came against its due time, from the sequencer's own log.
 // It prints figures and asserts nothing.
 
 #include "core/clock.h"
@@ -21,7 +24,10 @@
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QEventLoop>
+#include <QLoggingCategory>
 #include <QTimer>
+
+#include <sys/resource.h>
 
 #include <algorithm>
 #include <chrono>
@@ -73,8 +79,8 @@ protected:
         const nanoseconds at = m_clock.now();
         const int k = m_presented();
         if (m_panelPainted && k > 0 && static_cast<int>(frames.size()) < k) {
-            frames.resize(k, nanoseconds::min());
-            frames[k - 1] = at;
+            frames.resize(static_cast<size_t>(k), nanoseconds::min());
+            frames[static_cast<size_t>(k - 1)] = at;
         }
         return true;
     }
@@ -131,21 +137,52 @@ Figures figures(const std::vector<nanoseconds> &times, nanoseconds first, millis
     std::vector<double> late;
     Figures f;
     for (int k = 1; k <= count; ++k) {
-        if (k > static_cast<int>(times.size()) || times[k - 1] == nanoseconds::min()) {
+        if (k > static_cast<int>(times.size()) || times[static_cast<size_t>(k - 1)] == nanoseconds::min()) {
             ++f.missing;
             continue;
         }
-        late.push_back(toMs(times[k - 1] - (first + (k - 1) * interval)));
+        late.push_back(toMs(times[static_cast<size_t>(k - 1)] - (first + (k - 1) * interval)));
     }
     if (late.empty())
         return f;
     f.last = late.back();
     std::sort(late.begin(), late.end());
-    const auto at = [&](double q) { return late[std::min(late.size() - 1, static_cast<size_t>(q * late.size()))]; };
+    const auto at = [&](double q) {
+        return late[std::min(late.size() - 1, static_cast<size_t>(q * static_cast<double>(late.size())))];
+    };
     f.median = at(0.5);
     f.p99 = at(0.99);
     f.max = late.back();
     return f;
+}
+
+/// CPU time used so far, of the whole process or of the calling thread.
+nanoseconds cpuTime(int who)
+{
+    rusage usage{};
+    getrusage(who, &usage);
+    const auto time = [](const timeval &t) { return seconds(t.tv_sec) + microseconds(t.tv_usec); };
+    return time(usage.ru_utime) + time(usage.ru_stime);
+}
+
+/// How late the sequencer's ticks came: it logs, for each question, when it
+/// was due and when its tick ran (category norvalis.presentation, debug).
+std::vector<double> tickLateness;
+
+void noteTick(QtMsgType type, const QMessageLogContext &context, const QString &message)
+{
+    long long due = 0, ticked = 0;
+    if (type == QtDebugMsg && context.category && qstrcmp(context.category, "norvalis.presentation") == 0
+        && std::sscanf(qUtf8Printable(message), "question %*d (%*[^)]) due %lld ticked %lld", &due, &ticked) == 2)
+        tickLateness.push_back(double(ticked - due) / 1e6);
+}
+
+double quantile(std::vector<double> v, double q)
+{
+    if (v.empty())
+        return 0;
+    std::sort(v.begin(), v.end());
+    return v[std::min(v.size() - 1, static_cast<size_t>(q * double(v.size())))];
 }
 
 void print(const char *what, const Figures &f)
@@ -181,7 +218,14 @@ Figures runScreen(QDomDocument &store, int count, float seconds, const Atlas &at
     screen->activateWindow();
     QEvent activate(QEvent::WindowActivate); // in case the display hands out no activation
     QCoreApplication::sendEvent(screen, &activate);
+    QLoggingCategory::setFilterRules(QStringLiteral("norvalis.presentation.debug=true"));
+    const QtMessageHandler previousHandler = qInstallMessageHandler(noteTick);
+    const nanoseconds cpuBefore = cpuTime(RUSAGE_SELF), mainBefore = cpuTime(RUSAGE_THREAD), wallBefore = clock.now();
     loop.exec();
+    const nanoseconds wall = clock.now() - wallBefore, cpu = cpuTime(RUSAGE_SELF) - cpuBefore,
+                      mainCpu = cpuTime(RUSAGE_THREAD) - mainBefore;
+    qInstallMessageHandler(previousHandler);
+    QLoggingCategory::setFilterRules(QString());
 
     const milliseconds interval(qRound(seconds * 1000.0));
     const nanoseconds first = sound.calls.front().due;
@@ -196,6 +240,17 @@ Figures runScreen(QDomDocument &store, int count, float seconds, const Atlas &at
     // Each question's sound is asked for at the tick before it (the first at the activation).
     print("sound asked for, a tick ahead", figures(asked, first - interval, interval, count));
     print("sound due time passed", figures(due, first, interval, count));
+    std::printf("  %-28s median %7.3f  p90 %7.3f  p99 %7.3f  max %7.3f ms  (%zu ticks)\n",
+                "tick, by the sequencer's log", quantile(tickLateness, 0.5), quantile(tickLateness, 0.9),
+                quantile(tickLateness, 0.99), quantile(tickLateness, 1.0), tickLateness.size());
+    const double share = 100.0 * double(cpu.count()) / double(wall.count());
+    std::printf("  CPU over the run (%.1f s): %.2f %% of a core, the main thread %.2f %%\n", toMs(wall) / 1000.0, share,
+                100.0 * double(mainCpu.count()) / double(wall.count()));
+    std::printf("figure presentation.run_cpu value=%.2f unit=%% baseline=- ratio=- target=<=1.5%%\n", share);
+    std::printf("figure presentation.tick_late_median value=%.3f unit=ms baseline=- ratio=- target=report\n",
+                quantile(tickLateness, 0.5));
+    std::printf("figure presentation.tick_late_p99 value=%.3f unit=ms baseline=- ratio=- target=report\n",
+                quantile(tickLateness, 0.99));
     delete screen;
     return frames;
 }
