@@ -12,12 +12,8 @@
 // prints figures and asserts nothing. Run through bench/idle/run, which
 // provides the display.
 
-#include "core/clock.h"
-#include "core/placement.h"
-#include "core/precisetimer.h"
-#include "screens/main/mainwindow.h"
-#include "screens/main/settingspanel.h"
-#include "sound/sound.h"
+#include "figure.h"
+#include "settingspoints.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -41,33 +37,6 @@ using namespace std::chrono;
 using namespace std::chrono_literals;
 
 namespace {
-
-/// A sound output that plays nothing: the window laid out here only tells where the controls are.
-class NoSound final : public norvalis::Sound {
-public:
-    void play(const QString &) override { }
-    void playAt(const QString &, nanoseconds) override { }
-};
-
-struct Points {
-    QPoint type, duration, questions, start;
-};
-
-/// Where the settings controls of the program's main window are on a screen of `screen`.
-Points controlPoints(QSize screen)
-{
-    NoSound sound;
-    const norvalis::SteadyClock clock;
-    norvalis::PreciseTimerFactory timers(clock);
-    QRect place = *norvalis::placement::mainWindowRect(screen);
-    place.moveTopLeft(norvalis::placement::centredPosition(place.size(), QRect(QPoint(0, 0), screen)));
-    norvalis::MainWindow window(place, sound, clock, timers);
-    auto at = [&](const char *name) {
-        auto *control = window.settingsPanel()->findChild<QWidget *>(QLatin1String(name));
-        return control ? place.topLeft() + control->mapTo(&window, control->rect().center()) : QPoint();
-    };
-    return {at("cmbType"), at("cmbDuration"), at("cmbAdet"), at("btnStart")};
-}
 
 std::string run(const std::string &command)
 {
@@ -135,7 +104,7 @@ Sample sample(pid_t pid)
 }
 
 /// Measures the program's CPU over `span` and prints it, thread by thread, and as a figure line.
-double measure(pid_t pid, seconds span, const char *figure, const char *what)
+double measure(pid_t pid, seconds span, const char *name, const char *what)
 {
     const double tick = double(sysconf(_SC_CLK_TCK));
     const Sample before = sample(pid);
@@ -152,8 +121,8 @@ double measure(pid_t pid, seconds span, const char *figure, const char *what)
             std::printf("  thread %-8s %-16s %.3f %%\n", tid.c_str(), thread.first.c_str(),
                         100.0 * double(used) / tick / wall);
     }
-    std::printf("figure %s value=%.3f unit=%% baseline=- ratio=- target=<=0.2%%\n", figure, share);
     std::fflush(stdout);
+    norvalis::kit::figure(name, share, "%", std::nullopt, "<=0.2%");
     return share;
 }
 
@@ -188,7 +157,7 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "bench-idle: xdotool cannot read the display\n");
         return 1;
     }
-    const Points points = controlPoints(QSize(width, height));
+    const norvalis::kit::SettingsPoints points = norvalis::kit::settingsPoints(QSize(width, height));
 
     // No sound server and no session bus for the program: a "No Sound" run
     // needs neither, and nothing is started on the program's behalf.
