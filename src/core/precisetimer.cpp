@@ -59,15 +59,13 @@ PreciseTimer::~PreciseTimer()
 
 void PreciseTimer::setKernelTimer(nanoseconds due)
 {
+    // The kernel's clock first: should the thread be held up between the two
+    // readings, the timer wakes early, and expired() notices.
+    const nanoseconds kernelNow = monotonicNow();
+    const nanoseconds at = std::max(due - Lead + (kernelNow - m_clock.now()), nanoseconds(1)); // 0 would disarm it
     itimerspec when{};
-    if (due != nanoseconds::zero()) {
-        // The kernel's clock first: should the thread be held up between the
-        // two readings, the timer wakes early, and expired() notices.
-        const nanoseconds kernelNow = monotonicNow();
-        const nanoseconds at = std::max(due - Lead + (kernelNow - m_clock.now()), nanoseconds(1)); // 0 would disarm
-        when.it_value.tv_sec = static_cast<time_t>(duration_cast<seconds>(at).count());
-        when.it_value.tv_nsec = static_cast<long>((at % seconds(1)).count());
-    }
+    when.it_value.tv_sec = static_cast<time_t>(duration_cast<seconds>(at).count());
+    when.it_value.tv_nsec = static_cast<long>((at % seconds(1)).count());
     timerfd_settime(m_fd, TFD_TIMER_ABSTIME, &when, nullptr);
 }
 
@@ -81,7 +79,8 @@ void PreciseTimer::arm(nanoseconds due)
 void PreciseTimer::stop()
 {
     m_armed = false;
-    setKernelTimer(nanoseconds::zero());
+    const itimerspec disarmed{};
+    timerfd_settime(m_fd, 0, &disarmed, nullptr);
 }
 
 void PreciseTimer::expired()

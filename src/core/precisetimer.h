@@ -49,7 +49,7 @@ public:
 
 private:
     PreciseTimer(const MonotonicClock &clock, std::function<void()> onTimeout, int fd);
-    /// Sets the kernel timer to `due` less the lead (0: disarms it).
+    /// Sets the kernel timer to `due` less the lead.
     void setKernelTimer(std::chrono::nanoseconds due);
     void expired();
 
@@ -61,9 +61,10 @@ private:
     bool m_armed = false;
 };
 
-/// A deadline timer that sleeps until its deadline on a Qt timer: it fires
-/// within a millisecond or two after the deadline, never before. For
-/// schedules that show whole seconds or are not seen at all.
+/// A deadline timer that sleeps until its deadline on a Qt timer, rounded up
+/// to a whole millisecond: it fires a millisecond or two after the deadline,
+/// as the event loop wakes, never before. For schedules that show whole
+/// seconds or are not seen at all.
 class CoarseDeadlineTimer final : public DeadlineTimer {
 public:
     CoarseDeadlineTimer(const MonotonicClock &clock, std::function<void()> onTimeout);
