@@ -234,6 +234,7 @@ PulseLibrary FakeServer::library()
     pa.context_unref = [](pa_context *c) { context(c)->unreferenced = true; };
     pa.stream_new = [](pa_context *, const char *, const pa_sample_spec *, const pa_channel_map *) {
         server().streams.push_back(std::make_unique<Stream>());
+        server().streams.back()->frozen = server().m_still;
         return reinterpret_cast<pa_stream *>(server().streams.back().get());
     };
     pa.stream_connect_playback = [](pa_stream *s, const char *, const pa_buffer_attr *attr, pa_stream_flags_t,
