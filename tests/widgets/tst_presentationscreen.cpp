@@ -14,7 +14,7 @@
 #include "skin/atlas.h"
 #include "skin/atlasregions.h"
 #include "skin/fonts.h"
-#include "skin/phasechrome.h"
+#include "screens/phasechrome.h"
 #include "skin/surface.h"
 
 #include <QApplication>

@@ -2,7 +2,7 @@
 #pragma once
 
 #include "screens/screencontext.h"
-#include "skin/phasescreen.h"
+#include "screens/phasescreen.h"
 
 #include <memory>
 

@@ -12,7 +12,7 @@
 #include "screens/recall/recalllayout.h"
 #include "skin/atlas.h"
 #include "skin/framepainter.h"
-#include "skin/phasechrome.h"
+#include "screens/phasechrome.h"
 #include "skin/skinbutton.h"
 
 #include <QCloseEvent>

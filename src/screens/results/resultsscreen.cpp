@@ -9,7 +9,7 @@
 #include "screens/results/scoring.h"
 #include "skin/atlas.h"
 #include "skin/framepainter.h"
-#include "skin/phasechrome.h"
+#include "screens/phasechrome.h"
 #include "skin/skinbutton.h"
 
 namespace norvalis {

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "skin/phasechrome.h"
+#include "screens/phasechrome.h"
 
 #include "skin/colours.h"
 #include "skin/fonts.h"

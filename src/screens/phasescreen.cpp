@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "skin/phasescreen.h"
+#include "screens/phasescreen.h"
 
 #include "core/placement.h"
 #include "skin/colours.h"
