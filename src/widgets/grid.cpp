@@ -364,8 +364,8 @@ Qt::Alignment Grid::cellAlignment(int row, int column) const
     const QVariant own = ownValue(row, column, Qt::TextAlignmentRole);
     if (own.isValid())
         return Qt::Alignment(own.toInt());
-    return column >= 0 && column < int(m_columnAlignment.size()) ? m_columnAlignment[column]
-                                                                 : Qt::AlignLeft | Qt::AlignVCenter;
+    return column >= 0 && column < m_columnAlignment.size() ? m_columnAlignment[column]
+                                                            : Qt::AlignLeft | Qt::AlignVCenter;
 }
 
 void Grid::setColumnWidthTwips(int column, int twips)
@@ -513,7 +513,7 @@ void Grid::mergeColumns(const CellBlock &block)
 
 void Grid::mergeColumn(int column)
 {
-    const bool merging = m_mergeCells && column >= 0 && column < int(m_mergeColumn.size()) && m_mergeColumn[column];
+    const bool merging = m_mergeCells && column >= 0 && column < m_mergeColumn.size() && m_mergeColumn[column];
     if (!merging && !m_mergeCells)
         return; // nothing was ever merged in a grid that does not merge
     for (int r = 0; r < rowCount(); ++r)

@@ -178,8 +178,8 @@ private:
     bool m_editable = true;
     bool m_mergeCells = false;
     bool m_gridLines = true;
-    std::vector<bool> m_mergeColumn;
-    std::vector<Qt::Alignment> m_columnAlignment;
+    QList<bool> m_mergeColumn;
+    QList<Qt::Alignment> m_columnAlignment;
     KeyFilter m_keyFilter;
     std::function<QString(int, int)> m_caption;
     std::function<QString(int, int)> m_describe;

@@ -7,11 +7,11 @@ namespace norvalis::testing {
 
 class FakeTime::Timer final : public DeadlineTimer {
 public:
-    Timer(FakeTime &time, std::function<void()> onTimeout)
-        : time(&time)
-        , onTimeout(std::move(onTimeout))
+    Timer(FakeTime &owner, std::function<void()> handler)
+        : time(&owner)
+        , onTimeout(std::move(handler))
     {
-        time.m_timers.push_back(this);
+        owner.m_timers.push_back(this);
     }
     ~Timer() override
     {

@@ -14,7 +14,7 @@ namespace {
 /// A store holding these questions and answers, one element per pair.
 QDomDocument storeOf(const QStringList &questions, const QStringList &answers)
 {
-    QDomDocument doc = qs::build(questions.size());
+    QDomDocument doc = qs::build(static_cast<int>(questions.size()));
     const QDomElement all = qs::questionsElement(doc);
     for (int i = 0; i < questions.size(); ++i) {
         QDomElement q = qs::question(all, i + 1);

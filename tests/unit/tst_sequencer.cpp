@@ -24,8 +24,8 @@ enum class Mode { Flash, Spoken, Silent };
 /// Remembers what was shown and what was announced to come next, and when
 /// it was told to warm up (with the number it had been told of last).
 struct RecordingDisplay final : NumberDisplay {
-    explicit RecordingDisplay(const MonotonicClock &clock)
-        : clock(clock)
+    explicit RecordingDisplay(const MonotonicClock &time)
+        : clock(time)
     { }
     void showNumber(const QString &number) override { shown.append(number); }
     void prepareNumber(const QString &number) override { prepared.append(number); }
@@ -44,7 +44,7 @@ void startRun(RunState &state, const QStringList &numbers, float flashSeconds, M
     state.isSpoken = mode == Mode::Spoken;
     state.isSilent = mode == Mode::Silent;
     state.runActive = true;
-    state.questionDoc = qs::build(numbers.size());
+    state.questionDoc = qs::build(static_cast<int>(numbers.size()));
     for (int i = 0; i < numbers.size(); ++i)
         qs::question(qs::questionsElement(state.questionDoc), i + 1).setAttribute("soru", numbers[i]);
 }
@@ -79,8 +79,8 @@ struct SimulatedOutput final : Sound {
         nanoseconds due;
         bool cancelled;
     };
-    explicit SimulatedOutput(const MonotonicClock &clock)
-        : clock(clock)
+    explicit SimulatedOutput(const MonotonicClock &time)
+        : clock(time)
     { }
     void play(const QString &) override { }
     void playAt(const QString &word, nanoseconds due) override { asked.push_back({word, due, false}); }
@@ -542,7 +542,7 @@ private slots:
         }
         run.time.advanceBy(60s);
         QCOMPARE(run.host.calls, QStringList{"cevapEtabinaGec"});
-        QVERIFY2(run.sound.calls == soundsUpTo(sequencer, sounds, numbers.size()),
+        QVERIFY2(run.sound.calls == soundsUpTo(sequencer, sounds, static_cast<int>(numbers.size())),
                  qPrintable(describe(run.sound.calls)));
         QVERIFY(run.sound.cancels.isEmpty()); // the natural end leaves nothing to cancel
         QCOMPARE(run.shown, shown);

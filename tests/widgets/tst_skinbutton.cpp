@@ -114,9 +114,10 @@ private slots:
         QFETCH(int, strips);
         const CopyPlan plan = buttonFacePlan(width, atlas::FaceRow::Hover);
         QCOMPARE(int(plan.size()), strips + 2);
-        QCOMPARE(plan[strips - 1].to, QPoint(10 * (strips - 1), 0));
-        QCOMPARE(plan[strips], (Copy{atlas::buttonLeftCap(atlas::FaceRow::Hover), {0, 0}}));
-        QCOMPARE(plan[strips + 1], (Copy{atlas::buttonRightCap(atlas::FaceRow::Hover), {width - 20, 0}}));
+        const auto strip = static_cast<std::size_t>(strips);
+        QCOMPARE(plan[strip - 1].to, QPoint(10 * (strips - 1), 0));
+        QCOMPARE(plan[strip], (Copy{atlas::buttonLeftCap(atlas::FaceRow::Hover), {0, 0}}));
+        QCOMPARE(plan[strip + 1], (Copy{atlas::buttonRightCap(atlas::FaceRow::Hover), {width - 20, 0}}));
 
         // The normal face on screen is the atlas's caps and strips where the caption is not.
         Fixture f(QStringLiteral("Finish"), {width, 50});

@@ -3,13 +3,13 @@
 
 #include "core/questionstore.h"
 #include "core/runstate.h"
+#include "screens/phasechrome.h"
 #include "screens/presentation/numbergenerator.h"
 #include "screens/presentation/presentationlayout.h"
 #include "screens/presentation/questionpanel.h"
 #include "screens/presentation/sequencer.h"
 #include "skin/atlas.h"
 #include "skin/framepainter.h"
-#include "screens/phasechrome.h"
 #include "skin/skinbutton.h"
 
 #include <QCloseEvent>
@@ -44,11 +44,11 @@ PresentationScreen::PresentationScreen(const ScreenContext &context, QWidget *ow
 
     m_sequencer->setSoundLostHandler([this] {
         // The run is over (the sequencer gave it up as "Back" does): say why.
-        QWidget *owner = parentWidget();
+        QWidget *mainWindow = parentWidget();
         close(); // deleted once this handler has returned
-        auto *message =
-            new QMessageBox(QMessageBox::Warning, QStringLiteral("Norvalis Spoken Numbers"),
-                            QStringLiteral("The sound output stopped, so the run was ended."), QMessageBox::Ok, owner);
+        auto *message = new QMessageBox(QMessageBox::Warning, QStringLiteral("Norvalis Spoken Numbers"),
+                                        QStringLiteral("The sound output stopped, so the run was ended."),
+                                        QMessageBox::Ok, mainWindow);
         message->setObjectName(QStringLiteral("soundStoppedMessage"));
         message->setAttribute(Qt::WA_DeleteOnClose);
         message->open();

@@ -22,7 +22,7 @@ QString spokenWord(const QString &question)
 {
     static const std::array<const char *, 10> words = {"zero", "one", "two",   "three", "four",
                                                        "five", "six", "seven", "eight", "nine"};
-    for (int digit = 0; digit < 10; ++digit)
+    for (std::size_t digit = 0; digit < words.size(); ++digit)
         if (question == QString::number(digit))
             return QLatin1String(words[digit]);
     return {};
