@@ -587,17 +587,17 @@ QChar Grid::filtered(const QKeyEvent *event, bool editing) const
     } else {
         switch (event->key()) {
         case Qt::Key_Backspace:
-            typed = QChar(8);
+            typed = typedChar(ControlKey::Backspace);
             break;
         case Qt::Key_Tab:
-            typed = QChar(9);
+            typed = typedChar(ControlKey::Tab);
             break;
         case Qt::Key_Return:
         case Qt::Key_Enter:
-            typed = QChar(13);
+            typed = typedChar(ControlKey::Enter);
             break;
         case Qt::Key_Escape:
-            typed = QChar(27);
+            typed = typedChar(ControlKey::Escape);
             break;
         default:
             return {};
@@ -654,11 +654,11 @@ bool Grid::editorKey(QKeyEvent *event)
         return false;
     }
     const QChar typed = filtered(event, true);
-    if (typed == QChar(13)) {
+    if (typed == typedChar(ControlKey::Enter)) {
         commitEdit();
         return false;
     }
-    return typed == QChar(8) || isDigit(typed);
+    return typed == typedChar(ControlKey::Backspace) || isDigit(typed);
 }
 
 bool Grid::edit(const QModelIndex &index, EditTrigger trigger, QEvent *event)

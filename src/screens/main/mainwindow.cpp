@@ -76,9 +76,6 @@ MainWindow::MainWindow(const QRect &geometry, std::function<Sound &()> sound, co
     connect(m_strip, &ControlStrip::closeClicked, this, &MainWindow::close);
 
     m_panel->selectDefaults();
-    m_state.digitRule.maxQuestions = 600;
-    m_state.cellLayout = 2;
-    m_state.runActive = false;
     placeSettingsPanel();
 
     connect(m_panel, &SettingsPanel::startClicked, this, &MainWindow::start);
@@ -133,7 +130,7 @@ void MainWindow::start()
     captureSettings(m_state, m_panel->choice());
     // A sound output that let its device go while idle starts waking it now,
     // while the presentation screen is made, rather than at its activation.
-    if (!m_state.isSilent)
+    if (m_state.runType != RunType::Silent)
         m_sound().prepare();
     m_state.questionDoc = questionstore::build(m_state.questionCount);
     openPhaseScreen<PresentationScreen>();

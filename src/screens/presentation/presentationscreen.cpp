@@ -21,7 +21,7 @@ namespace norvalis {
 PresentationScreen::PresentationScreen(const ScreenContext &context, QWidget *owner)
     : PhaseScreen(owner)
     , m_context(context)
-    , m_panel(new QuestionPanel(context.state.isSpoken, this))
+    , m_panel(new QuestionPanel(context.state.runType == RunType::Spoken, this))
     , m_back(new SkinButton(context.atlas, QStringLiteral("Back"), this))
     , m_finish(new SkinButton(context.atlas, QStringLiteral("Finish"), this))
 {
@@ -73,7 +73,7 @@ void PresentationScreen::back()
 void PresentationScreen::drawScreen()
 {
     Surface &s = surface();
-    paintPhaseChrome(s, m_context.atlas, phaseTitle(m_context.state.isSpoken));
+    paintPhaseChrome(s, m_context.atlas, phaseTitle(m_context.state.runType == RunType::Spoken));
     const PresentationLayout layout = presentationLayout(size());
     m_panel->setGeometry(layout.panel);
     m_back->setGeometry(layout.back);

@@ -5,6 +5,7 @@
 #include "core/questionstore.h"
 #include "core/rounding.h"
 #include "core/runstate.h"
+#include "screens/phasechrome.h"
 #include "screens/recall/answergrid.h"
 #include "screens/recall/answers.h"
 #include "screens/recall/clockbox.h"
@@ -12,7 +13,6 @@
 #include "screens/recall/recalllayout.h"
 #include "skin/atlas.h"
 #include "skin/framepainter.h"
-#include "screens/phasechrome.h"
 #include "skin/skinbutton.h"
 
 #include <QCloseEvent>
@@ -55,7 +55,7 @@ void RecallScreen::activated()
 void RecallScreen::drawScreen()
 {
     Surface &s = surface();
-    paintPhaseChrome(s, m_context.atlas, phaseTitle(m_context.state.isSpoken));
+    paintPhaseChrome(s, m_context.atlas, phaseTitle(m_context.state.runType == RunType::Spoken));
     const RecallLayout layout = recallLayout(size(), m_grid->contentSize());
     m_grid->setGeometry(layout.grid);
     m_finish->setGeometry(layout.finish);

@@ -4,12 +4,12 @@
 #include "core/phasehost.h"
 #include "core/questionstore.h"
 #include "core/runstate.h"
+#include "screens/phasechrome.h"
 #include "screens/results/resultsgrids.h"
 #include "screens/results/resultslayout.h"
 #include "screens/results/scoring.h"
 #include "skin/atlas.h"
 #include "skin/framepainter.h"
-#include "screens/phasechrome.h"
 #include "skin/skinbutton.h"
 
 namespace norvalis {
@@ -52,7 +52,7 @@ ResultsScreen::ResultsScreen(const ScreenContext &context, QWidget *owner)
 void ResultsScreen::drawScreen()
 {
     Surface &s = surface();
-    paintPhaseChrome(s, m_context.atlas, phaseTitle(m_context.state.isSpoken));
+    paintPhaseChrome(s, m_context.atlas, phaseTitle(m_context.state.runType == RunType::Spoken));
     const ResultsLayout layout = resultsLayout(size(), m_results->contentSize());
     m_results->setGeometry(layout.grid);
     m_scoreGrid->setGeometry(layout.score);
