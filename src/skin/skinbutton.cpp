@@ -208,11 +208,10 @@ void SkinButton::paintEvent(QPaintEvent *event)
 void SkinButton::paintNormalPersistently()
 {
     Surface &s = m_surface;
-    s.setPersistent(true);
+    const PersistentDrawing persistent(s);
     s.clear();
     drawButtonFace(atlas::FaceRow::Normal);
     s.show();
-    s.setPersistent(false);
 }
 
 } // namespace norvalis

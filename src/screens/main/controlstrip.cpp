@@ -125,11 +125,10 @@ void ControlStrip::drawSlot(int slot, GlyphLook look)
 void ControlStrip::paintNormalLooks()
 {
     Surface &s = surface();
-    s.setPersistent(true);
+    const PersistentDrawing persistent(s);
     for (int slot = 1; slot <= 4; ++slot)
         drawSlot(slot, GlyphLook::Normal);
     s.show();
-    s.setPersistent(false);
 }
 
 bool ControlStrip::holdsGrab() const

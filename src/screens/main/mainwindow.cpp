@@ -233,7 +233,7 @@ void MainWindow::composeBackground()
     const QString text = QLatin1String(MainTitle);
     const int titleHeight = s.textExtent(text, title).height();
 
-    s.setPersistent(true);
+    const PersistentDrawing persistent(s);
     s.clear();
     paintPlan(s, m_atlas, mainWindowPlan(size, running, titleHeight));
     if (!running) {
@@ -246,7 +246,6 @@ void MainWindow::composeBackground()
         drawControlFrame(s, m_atlas, m_panel->geometry());
     }
     s.show();
-    s.setPersistent(false);
 }
 
 void MainWindow::paintEvent(QPaintEvent *event)

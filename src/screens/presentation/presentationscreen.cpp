@@ -9,7 +9,6 @@
 #include "screens/presentation/questionpanel.h"
 #include "screens/presentation/sequencer.h"
 #include "skin/atlas.h"
-#include "skin/framepainter.h"
 #include "skin/skinbutton.h"
 
 #include <QCloseEvent>
@@ -19,7 +18,7 @@
 namespace norvalis {
 
 PresentationScreen::PresentationScreen(const ScreenContext &context, QWidget *owner)
-    : PhaseScreen(owner)
+    : PhaseScreen(owner, context.atlas, phaseTitle(context.state.runType))
     , m_context(context)
     , m_panel(new QuestionPanel(context.state.runType == RunType::Spoken, this))
     , m_back(new SkinButton(context.atlas, QStringLiteral("Back"), this))
@@ -70,17 +69,13 @@ void PresentationScreen::back()
     close(); // deleted once this handler has returned
 }
 
-void PresentationScreen::drawScreen()
+QList<QRect> PresentationScreen::placeControls()
 {
-    Surface &s = surface();
-    paintPhaseChrome(s, m_context.atlas, phaseTitle(m_context.state.runType == RunType::Spoken));
     const PresentationLayout layout = presentationLayout(size());
     m_panel->setGeometry(layout.panel);
     m_back->setGeometry(layout.back);
     m_finish->setGeometry(layout.finish);
-    s.show();
-    s.setPersistent(false);
-    drawControlFrame(s, m_context.atlas, layout.panel);
+    return {layout.panel};
 }
 
 void PresentationScreen::closeEvent(QCloseEvent *event)
