@@ -66,8 +66,7 @@ MainWindow::MainWindow(const QRect &geometry, std::function<Sound &()> sound, co
 
     // Between runs the window stays up for hours, drawn once: the window
     // system keeps that picture, so the window's own copy is let go after a
-    // second without painting and composed again (a few milliseconds) when a
-    // repaint needs it.
+    // second without painting and composed again when a repaint needs it.
     releaseWhenIdle([this] { composeBackground(); }, std::chrono::seconds(1));
 
     m_strip->paintNormalLooks();

@@ -84,10 +84,10 @@ void PresentationSequencer::lookAhead(int k)
         return;
     }
     m_display.prepareNumber(text);
-    // The memory a frame touches may have gone cold in the interval (on
-    // virtual machines, memory left alone for a few hundred milliseconds can
-    // take tens of milliseconds to come back); a number shown late is worse
-    // than a look at that memory a little earlier.
+    // The memory a frame touches may have gone cold in the interval, and be
+    // slow to come back (bench/presentation measures how late numbers reach
+    // the display); a number shown late is worse than a look at that memory a
+    // little earlier.
     m_warmUp->arm(dueTime(k) - WarmUpLead);
 }
 
