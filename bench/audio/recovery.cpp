@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // bench-audio-recovery: keeps asking the clip player for a beep every 300 ms,
-// half of them now and half a presentation interval ahead, and prints each time
+// half of them due at once and half a presentation interval ahead, and prints each time
 // the player finds or loses its stream, with the time since start, so that a
 // script can start, stop and restart the sound server around it and see the
 // sound come back. Also prints how long the longest call and the longest pause
@@ -52,23 +52,23 @@ int main(int argc, char **argv)
         lastTick = now;
         if (player.isReady() != ready) {
             ready = !ready;
-            std::printf("%.3f %s (stream ran dry %d times so far, buffer %lld ms)\n", (now - start) / 1e9,
-                        ready ? "ready" : "lost", player.underruns(), (long long)player.buffer().count() / 1000);
+            std::printf("%.3f %s (stream ran dry %d times so far, buffer %lld ms)\n",
+                        static_cast<double>(now - start) / 1e9, ready ? "ready" : "lost", player.underruns(),
+                        static_cast<long long>(player.buffer().count() / 1000));
             std::fflush(stdout);
         }
         if (++calls % 30 != 0)
             return;
         const int64_t before = steadyNs();
-        if (calls % 60 == 0)
-            player.play(QStringLiteral("beep"));
-        else
-            player.playAt(QStringLiteral("beep"), std::chrono::nanoseconds(before + 300'000'000));
+        const int64_t ahead = calls % 60 == 0 ? 0 : 300'000'000;
+        player.playAt(QStringLiteral("beep"), std::chrono::nanoseconds(before + ahead));
         longestCallNs = std::max(longestCallNs, steadyNs() - before);
     });
     beat.start(10);
     QTimer::singleShot(seconds * 1000, &app, &QCoreApplication::quit);
     app.exec();
-    std::printf("%.3f done: longest call %.1f us, longest event-loop pause %.1f ms\n", (steadyNs() - start) / 1e9,
-                longestCallNs / 1e3, longestPauseNs / 1e6);
+    std::printf("%.3f done: longest call %.1f us, longest event-loop pause %.1f ms\n",
+                static_cast<double>(steadyNs() - start) / 1e9, static_cast<double>(longestCallNs) / 1e3,
+                static_cast<double>(longestPauseNs) / 1e6);
     return 0;
 }

@@ -11,6 +11,8 @@
 #include "screens/recall/answergrid.h"
 #include "skin/fonts.h"
 
+#include "figure.h"
+
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
@@ -487,5 +489,9 @@ int main(int argc, char *argv[])
                 "baseline_lost_keys_4_digits=%d\n",
                 grid1.advance.p99, grid1.frame.p99, grid1.lostKeys, plain1.advance.p99, plain1.frame.p99,
                 plain1.lostKeys, grid4.advance.p99, grid4.lostKeys, plain4.lostKeys);
+    kit::figure("recall.advance_p99", grid1.advance.p99, "ms", plain1.advance.p99, "<=2ms");
+    kit::figure("recall.frame_p99", grid1.frame.p99, "ms", plain1.frame.p99, "report");
+    kit::figure("recall.advance_p99_4_digits", grid4.advance.p99, "ms", plain4.advance.p99, "<=2ms");
+    kit::figure("recall.lost_keys", grid1.lostKeys + grid4.lostKeys, "keys", std::nullopt, "<=0keys");
     return 0;
 }

@@ -15,6 +15,9 @@
 #include "screens/phasescreen.h"
 #include "sound/sound.h"
 
+#include "figure.h"
+#include "recordingsound.h"
+
 #include <QApplication>
 #include <QComboBox>
 #include <QCommandLineParser>
@@ -29,12 +32,6 @@ using namespace norvalis;
 using namespace std::chrono;
 
 namespace {
-
-class SilentSound final : public Sound {
-public:
-    void play(const QString &) override { }
-    void playAt(const QString &, nanoseconds) override { }
-};
 
 /// Notes when the results screen has handled its first update request: its
 /// widgets painted into the backing store and the store flushed to the X server.
@@ -112,7 +109,7 @@ int main(int argc, char *argv[])
     fonts::registerBundledFonts();
     SteadyClock clock;
     PreciseTimerFactory timers(clock);
-    SilentSound sound;
+    testing::RecordingSound sound;
     MainWindow window(QRect(0, 112, 1280, 800), sound, clock, timers);
     window.show();
     QElapsedTimer wait;
@@ -124,8 +121,9 @@ int main(int argc, char *argv[])
     std::printf("%-28s %9s %9s %9s\n", "run", "median ms", "p90 ms", "max ms");
     const struct {
         int digits, questions;
-        const char *name;
-    } kinds[] = {{1, 600, "600 one-digit questions"}, {4, 50, "50 four-digit questions"}};
+        const char *name, *figure, *target;
+    } kinds[] = {{1, 600, "600 one-digit questions", "results.to_frame_600x1", "<=30ms"},
+                 {4, 50, "50 four-digit questions", "results.to_frame_50x4", "report"}};
     for (const auto &kind : kinds) {
         std::vector<double> times;
         for (int i = 0; i < repeats; ++i)
@@ -133,6 +131,7 @@ int main(int argc, char *argv[])
         std::sort(times.begin(), times.end());
         const auto at = [&](double q) { return times[std::min(times.size() - 1, size_t(q * times.size()))]; };
         std::printf("%-28s %9.1f %9.1f %9.1f\n", kind.name, at(0.5), at(0.9), times.back());
+        kit::figure(kind.figure, at(0.5), "ms", std::nullopt, kind.target);
     }
     std::printf("target: under 30 ms for 600 questions\n");
     return 0;

@@ -81,7 +81,6 @@ struct SimulatedOutput final : Sound {
     explicit SimulatedOutput(const MonotonicClock &time)
         : clock(time)
     { }
-    void play(const QString &) override { }
     void playAt(const QString &word, nanoseconds due) override { asked.push_back({word, due, false}); }
     void cancelScheduled() override
     {
