@@ -41,8 +41,7 @@ void startRun(RunState &state, const QStringList &numbers, float flashSeconds, M
 {
     state.questionCount = static_cast<std::int16_t>(numbers.size());
     state.flashSeconds = flashSeconds;
-    state.isSpoken = mode == Mode::Spoken;
-    state.isSilent = mode == Mode::Silent;
+    state.runType = mode == Mode::Spoken ? RunType::Spoken : mode == Mode::Silent ? RunType::Silent : RunType::Flash;
     state.runActive = true;
     state.questionDoc = qs::build(static_cast<int>(numbers.size()));
     for (int i = 0; i < numbers.size(); ++i)

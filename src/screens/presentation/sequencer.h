@@ -2,6 +2,7 @@
 #pragma once
 
 #include "core/deadlinetimer.h"
+#include "core/runstate.h"
 
 #include <QDomElement>
 #include <QString>
@@ -17,7 +18,6 @@ namespace norvalis {
 class MonotonicClock;
 class PhaseHost;
 class Sound;
-struct RunState;
 
 /// Where the sequencer shows its numbers.
 class NumberDisplay {
@@ -150,8 +150,7 @@ private:
     std::unique_ptr<DeadlineTimer> m_warmUp;
     std::unique_ptr<DeadlineTimer> m_check;
     std::chrono::milliseconds m_interval;
-    bool m_spoken;
-    bool m_silent;
+    const RunType m_type;
 
     Stage m_stage = Stage::Loaded;
     int m_index = 1;
