@@ -372,18 +372,29 @@ void Grid::fillItems()
 {
     for (int r = 0; r < rowCount(); ++r)
         for (int c = 0; c < columnCount(); ++c)
-            if (!item(r, c))
-                setItem(r, c, new QTableWidgetItem);
+            if (!item(r, c)) {
+                // Made with the flags refreshFlags() gives it, so that it need not tell the view again.
+                auto *cell = new QTableWidgetItem;
+                cell->setFlags(isHeaderCell(r, c) ? Qt::NoItemFlags
+                                   : m_editable   ? Qt::ItemIsEnabled | Qt::ItemIsEditable
+                                                  : Qt::ItemIsEnabled);
+                setItem(r, c, cell);
+            }
     refreshFlags();
 }
 
 void Grid::refreshFlags()
 {
     const Qt::ItemFlags answer = m_editable ? Qt::ItemIsEnabled | Qt::ItemIsEditable : Qt::ItemIsEnabled;
-    for (int r = 0; r < rowCount(); ++r)
-        for (int c = 0; c < columnCount(); ++c)
-            if (QTableWidgetItem *i = item(r, c))
-                i->setFlags(isHeaderCell(r, c) ? Qt::NoItemFlags : answer);
+    // Only cells whose flags change are told: each tells the view.
+    for (int r = 0; r < rowCount(); ++r) {
+        for (int c = 0; c < columnCount(); ++c) {
+            QTableWidgetItem *i = item(r, c);
+            const Qt::ItemFlags wanted = isHeaderCell(r, c) ? Qt::NoItemFlags : answer;
+            if (i && i->flags() != wanted)
+                i->setFlags(wanted);
+        }
+    }
 }
 
 void Grid::setEditable(bool on)
