@@ -10,6 +10,8 @@ import sys
 import time
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+sys.path.insert(0, os.path.join(ROOT, "kit"))
+import xdisplay  # noqa: E402
 
 MAIN = "Norvalis Spoken Numbers"
 PRESENTATION = "Norvalis Numbers \u2013 Presentation"
@@ -40,24 +42,15 @@ def start_button(main_geometry):
 
 
 class Display:
-    """An Xvfb server of our own, and the X tools run against it."""
+    """A private X display (kit/xdisplay.py), and the X tools run against it."""
 
     def __init__(self, work, screen, who):
         self.who = who
-        read, write = os.pipe()
-        self.server = subprocess.Popen(["Xvfb", "-displayfd", str(write), "-screen", "0", "%dx%dx24" % screen,
-                                        "-nolisten", "tcp", "-noreset"], pass_fds=[write], stderr=subprocess.DEVNULL)
-        os.close(write)
-        number = b""
-        while not number.endswith(b"\n"):
-            c = os.read(read, 1)
-            if not c:
-                sys.exit("%s: Xvfb did not start" % who)
-            number += c
-        os.close(read)
-        self.env = dict(os.environ, DISPLAY=":" + number.decode().strip(), XDG_RUNTIME_DIR=work)
-        self.env.pop("QT_QPA_PLATFORM", None)
-        self.env.pop("WAYLAND_DISPLAY", None)
+        try:
+            self.display = xdisplay.Display(screen, runtime_dir=work)
+        except xdisplay.DisplayError as error:
+            sys.exit("%s: %s" % (who, error))
+        self.env = self.display.env
 
     def run(self, *args):
         return subprocess.run(args, env=self.env, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL,
@@ -111,5 +104,4 @@ class Display:
         return len(re.findall(r'^\s+0x', self.run("xwininfo", "-root", "-children"), re.M))
 
     def stop(self):
-        self.server.terminate()
-        self.server.wait()
+        self.display.stop()

@@ -11,7 +11,7 @@
 // time itself.
 //
 // Usage: bench-audio --monitor <source> [--clips N] [--interval-ms T] [--ahead-ms A]
-//                    [--save recording.raw] [--details shots.txt] [--no-baseline]
+//                    [--save recording.raw] [--details shots.txt] [--no-baseline] [--label L]
 //                    [--buffer-us B] [--max-buffer-us G] [--feed-us F]
 //                    [--latency-beyond-us L] [--onset-us O]   (the player's Tuning)
 // Needs a PulseAudio server (bench/audio/run starts a private one with a null
@@ -45,6 +45,7 @@
 #include "sound/clipplayer.h"
 #include "sound/wavclip.h"
 
+#include "figure.h"
 #include "soundcapture.h"
 
 #include <QCoreApplication>
@@ -116,6 +117,12 @@ void runSchedule(std::vector<Shot> &shots, bool exact, const std::function<void(
     loop.exec();
 }
 
+/// A duration in milliseconds, with its fraction.
+double milliseconds(std::chrono::microseconds d)
+{
+    return std::chrono::duration<double, std::milli>(d).count();
+}
+
 void waitMs(int ms)
 {
     QEventLoop loop;
@@ -146,16 +153,16 @@ Report analyse(const QString &name, const Analysis &a, const std::vector<Shot> &
     std::vector<Found> found;
     for (const Shot &s : shots) {
         found.push_back(a.locate(s.word, s.due));
-        r.callLateMs.push_back((s.called - s.callAt) / 1e6);
-        r.callAheadMs.push_back((s.due - s.called) / 1e6);
-        r.callUs.push_back((s.returned - s.called) / 1e3);
+        r.callLateMs.push_back(static_cast<double>(s.called - s.callAt) / 1e6);
+        r.callAheadMs.push_back(static_cast<double>(s.due - s.called) / 1e6);
+        r.callUs.push_back(static_cast<double>(s.returned - s.called) / 1e3);
     }
     for (size_t k = 0; k < shots.size(); ++k) {
         if (details)
             std::fprintf(details, "%s %zu %s due=%lld called=%lld onset=%lld score=%.4f latency_ms=%.3f\n",
-                         qPrintable(name), k, qPrintable(shots[k].word), (long long)shots[k].due,
-                         (long long)shots[k].called, (long long)found[k].onset, found[k].score,
-                         (a.frameToTimeNs(found[k].onset) - double(shots[k].due)) / 1e6);
+                         qPrintable(name), k, qPrintable(shots[k].word), static_cast<long long>(shots[k].due),
+                         static_cast<long long>(shots[k].called), static_cast<long long>(found[k].onset),
+                         found[k].score, (a.frameToTimeNs(found[k].onset) - double(shots[k].due)) / 1e6);
         if (!found[k].found)
             continue;
         ++r.found;
@@ -190,7 +197,7 @@ void print(const Report &r)
     std::printf("%-18s found %d/%d  onset after due: median %.2f ms  p95 %.2f  max %.2f  min %.2f  sd %.2f ms\n",
                 qPrintable(r.name), r.found, r.total, percentile(l, 0.5), percentile(l, 0.95),
                 l.empty() ? NAN : *std::max_element(l.begin(), l.end()),
-                l.empty() ? NAN : *std::min_element(l.begin(), l.end()), stddev(l));
+                l.empty() ? NAN : *std::min_element(l.begin(), l.end()), norvalis::kit::standardDeviation(l));
     // Steadiness between the rare shifts of the whole level (a stream that ran
     // dry, a longer buffer): how much the latency moves from one clip to the next.
     std::vector<double> steps;
@@ -224,6 +231,8 @@ int main(int argc, char **argv)
     const QString save = option("--save", "");
     const QString detailsFile = option("--details", "");
     const bool baseline = !args.contains(QStringLiteral("--no-baseline"));
+    // Names this sitting's figures (audio.<figure>_<label>), e.g. after the sink's rate.
+    const QString label = option("--label", "");
     if (monitor.empty()) {
         std::fprintf(stderr,
                      "usage: bench-audio --monitor <sink>.monitor [--clips N] [--interval-ms T] [--save f.raw]\n");
@@ -277,8 +286,8 @@ int main(int argc, char **argv)
         std::chrono::microseconds(option("--max-buffer-us", QString::number(tuning.maxBuffer.count())).toLongLong());
     std::printf("clip player: buffer %.1f ms (may grow to %.1f ms), latency taken as granted buffer %+.1f ms, "
                 "onset placed %.1f ms after due, fed every %.1f ms; clips asked for %d ms ahead\n",
-                tuning.buffer.count() / 1e3, tuning.maxBuffer.count() / 1e3, tuning.latencyBeyondBuffer.count() / 1e3,
-                tuning.onsetDelay.count() / 1e3, tuning.feedPeriod.count() / 1e3, aheadMs);
+                milliseconds(tuning.buffer), milliseconds(tuning.maxBuffer), milliseconds(tuning.latencyBeyondBuffer),
+                milliseconds(tuning.onsetDelay), milliseconds(tuning.feedPeriod), aheadMs);
     norvalis::ClipPlayer player(tuning);
     const int coldRuns = option("--cold-runs", "0").toInt();
     for (int run = 1; run <= coldRuns; ++run) {
@@ -395,7 +404,7 @@ int main(int argc, char **argv)
     }
     print(a);
     std::printf("%-18s stream ran dry %d times; server seen standing still %d times; buffer %.0f ms at the end\n", "",
-                player.underruns(), player.holdUps(), player.buffer().count() / 1e3);
+                player.underruns(), player.holdUps(), milliseconds(player.buffer()));
     // A cancelled clip heard, with how long before its due time the cancel
     // was made (this process may wake late under load): a cancel made after
     // the due time found the clip sounding already.
@@ -409,6 +418,18 @@ int main(int argc, char **argv)
     if (baseline)
         print(b);
     std::printf("median_ms=%.2f p95_ms=%.2f sd_ms=%.2f whole=%d/%d dry_outs=%d\n", percentile(a.latenciesMs, 0.5),
-                percentile(a.latenciesMs, 0.95), stddev(a.latenciesMs), a.whole, a.total, player.underruns());
+                percentile(a.latenciesMs, 0.95), norvalis::kit::standardDeviation(a.latenciesMs), a.whole, a.total,
+                player.underruns());
+    const auto name = [&](const char *figure) {
+        return "audio." + std::string(figure) + (label.isEmpty() ? "" : "_" + label.toStdString());
+    };
+    const auto against = [&](double value) { return baseline ? std::optional(value) : std::nullopt; };
+    norvalis::kit::figure(name("onset_median"), percentile(a.latenciesMs, 0.5), "ms",
+                          against(percentile(b.latenciesMs, 0.5)), "report");
+    norvalis::kit::figure(name("onset_sd"), norvalis::kit::standardDeviation(a.latenciesMs), "ms",
+                          against(norvalis::kit::standardDeviation(b.latenciesMs)), "<=1ms");
+    norvalis::kit::figure(name("clips_whole"), a.total ? 100.0 * a.whole / a.total : NAN, "%",
+                          against(b.total ? 100.0 * b.whole / b.total : NAN), ">=100%");
+    norvalis::kit::figure(name("dry_outs"), player.underruns(), "times", std::nullopt, "<=0times");
     return 0;
 }

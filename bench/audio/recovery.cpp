@@ -52,8 +52,9 @@ int main(int argc, char **argv)
         lastTick = now;
         if (player.isReady() != ready) {
             ready = !ready;
-            std::printf("%.3f %s (stream ran dry %d times so far, buffer %lld ms)\n", (now - start) / 1e9,
-                        ready ? "ready" : "lost", player.underruns(), (long long)player.buffer().count() / 1000);
+            std::printf("%.3f %s (stream ran dry %d times so far, buffer %lld ms)\n",
+                        static_cast<double>(now - start) / 1e9, ready ? "ready" : "lost", player.underruns(),
+                        static_cast<long long>(player.buffer().count() / 1000));
             std::fflush(stdout);
         }
         if (++calls % 30 != 0)
@@ -68,7 +69,8 @@ int main(int argc, char **argv)
     beat.start(10);
     QTimer::singleShot(seconds * 1000, &app, &QCoreApplication::quit);
     app.exec();
-    std::printf("%.3f done: longest call %.1f us, longest event-loop pause %.1f ms\n", (steadyNs() - start) / 1e9,
-                longestCallNs / 1e3, longestPauseNs / 1e6);
+    std::printf("%.3f done: longest call %.1f us, longest event-loop pause %.1f ms\n",
+                static_cast<double>(steadyNs() - start) / 1e9, static_cast<double>(longestCallNs) / 1e3,
+                static_cast<double>(longestPauseNs) / 1e6);
     return 0;
 }

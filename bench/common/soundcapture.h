@@ -5,6 +5,8 @@
 // bench/audio/main.cpp for how the time base is found.
 #pragma once
 
+#include "stats.h"
+
 #include <QString>
 
 #include <algorithm>
@@ -224,33 +226,7 @@ struct Found {
     double score = 0;
 };
 
-inline double percentile(std::vector<double> v, double p)
-{
-    if (v.empty())
-        return NAN;
-    std::sort(v.begin(), v.end());
-    const double pos = p * double(v.size() - 1);
-    const size_t i = size_t(pos);
-    const double f = pos - double(i);
-    return i + 1 < v.size() ? v[i] * (1 - f) + v[i + 1] * f : v[i];
-}
-
-inline double mean(const std::vector<double> &v)
-{
-    double s = 0;
-    for (double x : v)
-        s += x;
-    return v.empty() ? NAN : s / double(v.size());
-}
-
-inline double stddev(const std::vector<double> &v)
-{
-    const double m = mean(v);
-    double s = 0;
-    for (double x : v)
-        s += (x - m) * (x - m);
-    return v.size() < 2 ? NAN : std::sqrt(s / double(v.size() - 1));
-}
+using norvalis::kit::percentile;
 
 class Analysis {
 public:

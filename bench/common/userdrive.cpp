@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "userdrive.h"
 
+#include "figure.h"
 #include "xdamage.h"
 
 #include "core/clock.h"
@@ -28,6 +29,8 @@
 
 namespace userdrive {
 
+using namespace norvalis::kit;
+
 namespace {
 
 xcb_extension_t xtestExtension = {"XTEST", 0};
@@ -54,21 +57,6 @@ public:
     void play(const QString &) override { }
     void playAt(const QString &, std::chrono::nanoseconds) override { }
 };
-
-/// The window's title as its program set it: _NET_WM_NAME, in UTF-8.
-std::string windowName(xcb_connection_t *c, xcb_window_t w)
-{
-    static const xcb_atom_t netWmName = netWmNameAtom(c);
-    xcb_get_property_reply_t *reply =
-        xcb_get_property_reply(c, xcb_get_property(c, 0, w, netWmName, XCB_ATOM_ANY, 0, 256), nullptr);
-    std::string name;
-    if (reply) {
-        name.assign(static_cast<const char *>(xcb_get_property_value(reply)),
-                    size_t(xcb_get_property_value_length(reply)));
-        free(reply);
-    }
-    return name;
-}
 
 } // namespace
 
@@ -511,13 +499,7 @@ Memory memoryOf(qint64 pid)
 void figure(const std::string &name, double value, const std::string &unit, std::optional<double> baseline,
             const std::string &target)
 {
-    char base[32] = "-", ratio[32] = "-";
-    if (baseline && *baseline != 0) {
-        std::snprintf(base, sizeof base, "%.4g", *baseline);
-        std::snprintf(ratio, sizeof ratio, "%.3g", value / *baseline);
-    }
-    std::printf("figure %s value=%.4g unit=%s baseline=%s ratio=%s target=%s\n", name.c_str(), value, unit.c_str(),
-                base, ratio, target.c_str());
+    norvalis::kit::figure(name, value, unit, baseline, target);
     std::fflush(stdout);
 }
 

@@ -4,7 +4,7 @@
 // the XTEST extension (the server takes it as from its own keyboard and
 // mouse), frames seen through DAMAGE reports on every top-level window, each
 // stamped on the monotonic clock as it reaches this process. Only libxcb is
-// needed: the few extension requests are written out (see xdamage.h).
+// needed: the few extension requests are written out (see the kit's xdamage.h).
 //
 // Program drives the release program through a 600-question "No Sound" run:
 // the settings chosen once, START, the presentation's "Finish" (the quickest

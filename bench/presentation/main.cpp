@@ -18,6 +18,10 @@
 #include "skin/fonts.h"
 #include "sound/sound.h"
 
+#include "figure.h"
+#include "recordingsound.h"
+#include "stats.h"
+
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QEventLoop>
@@ -73,8 +77,8 @@ protected:
         const nanoseconds at = m_clock.now();
         const int k = m_presented();
         if (m_panelPainted && k > 0 && static_cast<int>(frames.size()) < k) {
-            frames.resize(k, nanoseconds::min());
-            frames[k - 1] = at;
+            frames.resize(static_cast<size_t>(k), nanoseconds::min());
+            frames[static_cast<size_t>(k - 1)] = at;
         }
         return true;
     }
@@ -85,25 +89,6 @@ private:
     const MonotonicClock &m_clock;
     std::function<int()> m_presented;
     bool m_panelPainted = false;
-};
-
-/// A silent sound output that notes when each clip was asked for and for when.
-class NotingSound final : public Sound {
-public:
-    explicit NotingSound(const MonotonicClock &clock)
-        : m_clock(clock)
-    { }
-    void play(const QString &) override { calls.push_back({m_clock.now(), m_clock.now()}); }
-    void playAt(const QString &, nanoseconds due) override { calls.push_back({m_clock.now(), due}); }
-
-    struct Call {
-        nanoseconds at;
-        nanoseconds due;
-    };
-    std::vector<Call> calls;
-
-private:
-    const MonotonicClock &m_clock;
 };
 
 /// The main window's part: the end of the presentation ends the measurement.
@@ -122,35 +107,39 @@ private:
 };
 
 struct Figures {
-    double median = 0, p99 = 0, max = 0, last = 0;
+    double median = 0, p99 = 0, max = 0, drift = 0;
     int missing = 0;
 };
 
 Figures figures(const std::vector<nanoseconds> &times, nanoseconds first, milliseconds interval, int count)
 {
-    std::vector<double> late;
+    std::vector<double> late, due;
     Figures f;
     for (int k = 1; k <= count; ++k) {
-        if (k > static_cast<int>(times.size()) || times[k - 1] == nanoseconds::min()) {
+        const auto i = static_cast<size_t>(k - 1);
+        if (i >= times.size() || times[i] == nanoseconds::min()) {
             ++f.missing;
             continue;
         }
-        late.push_back(toMs(times[k - 1] - (first + (k - 1) * interval)));
+        due.push_back(toMs((k - 1) * interval));
+        late.push_back(toMs(times[i] - (first + (k - 1) * interval)));
     }
     if (late.empty())
         return f;
-    f.last = late.back();
-    std::sort(late.begin(), late.end());
-    const auto at = [&](double q) { return late[std::min(late.size() - 1, static_cast<size_t>(q * late.size()))]; };
-    f.median = at(0.5);
-    f.p99 = at(0.99);
-    f.max = late.back();
+    f.median = kit::median(late);
+    f.p99 = kit::percentile(late, 0.99);
+    f.max = *std::max_element(late.begin(), late.end());
+    // The drift: how much later the last question comes than the first, by
+    // the least-squares line through every lateness, which single late
+    // frames hardly move.
+    const kit::Line line = kit::fitLine(due, late);
+    f.drift = line.slope * (due.back() - due.front());
     return f;
 }
 
 void print(const char *what, const Figures &f)
 {
-    std::printf("  %-28s median %7.2f  p99 %7.2f  max %7.2f  last %7.2f ms", what, f.median, f.p99, f.max, f.last);
+    std::printf("  %-28s median %7.2f  p99 %7.2f  max %7.2f  drift %+7.2f ms", what, f.median, f.p99, f.max, f.drift);
     if (f.missing)
         std::printf("  (%d without a frame)", f.missing);
     std::printf("\n");
@@ -161,7 +150,7 @@ Figures runScreen(QDomDocument &store, int count, float seconds, const Atlas &at
 {
     const SteadyClock clock;
     PreciseTimerFactory timers(clock);
-    NotingSound sound(clock);
+    testing::RecordingSound sound(clock);
     QEventLoop loop;
     EndingHost host(loop);
     RunState state;
@@ -184,11 +173,11 @@ Figures runScreen(QDomDocument &store, int count, float seconds, const Atlas &at
     loop.exec();
 
     const milliseconds interval(qRound(seconds * 1000.0));
-    const nanoseconds first = sound.calls.front().due;
+    const nanoseconds first = sound.calls.front().due.value_or(sound.calls.front().at);
     std::vector<nanoseconds> asked, due;
     for (const auto &c : sound.calls) {
         asked.push_back(c.at);
-        due.push_back(c.due);
+        due.push_back(c.due.value_or(c.at));
     }
     std::printf("presentation screen (absolute schedule, precise deadline timer):\n");
     const Figures frames = figures(watch.frames, first, interval, count);
@@ -262,7 +251,9 @@ int main(int argc, char *argv[])
 
     const Figures screen = runScreen(store, count, seconds, atlas, place);
     const Figures naive = runNaive(store, count, seconds, QRect(place.topLeft() + QPoint(45, 140), QSize(1190, 500)));
-    std::printf("p99_late_ms=%.2f max_late_ms=%.2f drift_ms=%.2f baseline_drift_ms=%.2f\n", screen.p99, screen.max,
-                screen.last, naive.last);
+    std::printf("drift: the fitted lateness of the last question less that of the first\n");
+    kit::figure("presentation.frame_late_median", screen.median, "ms", naive.median, "report");
+    kit::figure("presentation.frame_late_p99", screen.p99, "ms", naive.p99, "report");
+    kit::figure("presentation.frame_drift", screen.drift, "ms", naive.drift, "<=1ms");
     return 0;
 }

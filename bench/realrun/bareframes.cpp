@@ -11,6 +11,8 @@
 #include <cstring>
 #include <string>
 
+using norvalis::kit::netWmNameAtom;
+
 namespace {
 
 // The two requests of the MIT-SHM extension (version 1.1) a frame needs, laid

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // What a user sees and hears in a real run: the release program, unchanged,
-// runs a "Flash Numbers" and a "Spoken Numbers" run of 100 questions at 0.3 s
+// runs a "Flash Numbers" and a "Spoken Numbers" run of 600 questions at 0.3 s
 // on a virtual display, with its sound going to a recorded null sink, and this
 // program watches both from outside:
-// - frames: DAMAGE reports on the presentation window (../common/xdamage.h),
+// - frames: DAMAGE reports on the presentation window (kit/xdamage.h),
 //   taken when they reach this process (whose watching thread runs at
 //   realtime priority where it may), on the monotonic clock; the drawing of
 //   one tick is one frame (reports less than 5 ms apart belong together);
@@ -31,23 +31,28 @@
 //   (category norvalis.presentation), and the bench splits each frame's
 //   lateness into waking up, drawing and handing over, and reaching the
 //   display.
-// It drives the settings with xdotool as a user would. It prints figures and
-// asserts nothing. Run through bench/realrun/run, which provides the display
+// - drift: the least-squares line through the lateness of every onset (and
+//   every frame) against its due time, and how far it rises over the run:
+//   a clock that runs slow or a schedule that slips shows there, where the
+//   last onset's own jitter would hide it.
+// It drives the settings through XTEST as a user would. It prints figures
+// and asserts nothing. Run through bench/realrun/run, which provides the display
 // and the sound server.
 
 #include "core/clock.h"
 #include "core/placement.h"
-#include "core/precisetimer.h"
-#include "screens/main/mainwindow.h"
-#include "screens/main/settingspanel.h"
 #include "skin/fonts.h"
 #include "sound/clipmixer.h"
 #include "sound/sound.h"
 #include "sound/wavclip.h"
 
 #include "bareframes.h"
+#include "figure.h"
+#include "settingspoints.h"
 #include "soundcapture.h"
+#include "stats.h"
 #include "xdamage.h"
+#include "xinput.h"
 
 #include <QApplication>
 #include <QDir>
@@ -73,67 +78,53 @@
 #include <vector>
 
 using namespace benchsound;
+using namespace norvalis::kit;
 
 namespace {
 
 constexpr int64_t ms = 1'000'000;
 constexpr int64_t interval = 300 * ms;
 
-/// A sound output that plays nothing: the window laid out here only tells where the controls are.
-class NoSound final : public norvalis::Sound {
-public:
-    void play(const QString &) override { }
-    void playAt(const QString &, std::chrono::nanoseconds) override { }
-};
-
-struct Points {
-    QPoint type, duration, questions, start;
-};
-
-/// Where the settings controls of the program's main window are on a screen of `screen`.
-Points controlPoints(QSize screen)
+/// A user's click at `p`, the pointer moved there first, and a pause for what it opens.
+void clickAt(XInput &input, QPoint p)
 {
-    NoSound sound;
-    const norvalis::SteadyClock clock;
-    norvalis::PreciseTimerFactory timers(clock);
-    QRect place = *norvalis::placement::mainWindowRect(screen);
-    place.moveTopLeft(norvalis::placement::centredPosition(place.size(), QRect(QPoint(0, 0), screen)));
-    norvalis::MainWindow window(place, sound, clock, timers);
-    auto at = [&](const char *name) {
-        auto *control = window.settingsPanel()->findChild<QWidget *>(QLatin1String(name));
-        return control ? place.topLeft() + control->mapTo(&window, control->rect().center()) : QPoint();
-    };
-    return {at("cmbType"), at("cmbDuration"), at("cmbAdet"), at("btnStart")};
-}
-
-void xdotool(const std::string &args)
-{
-    std::system(("xdotool " + args + " >/dev/null 2>&1").c_str());
-}
-
-/// Clicks at `p` without waiting for xdotool to end, so that the windows the
-/// click opens are seen as they come; returns xdotool's process to reap.
-pid_t clickWithoutWaiting(QPoint p)
-{
-    const std::string x = std::to_string(p.x()), y = std::to_string(p.y());
-    const char *argv[] = {"xdotool", "mousemove", x.c_str(), y.c_str(), "click", "1", nullptr};
-    pid_t pid = 0;
-    if (posix_spawnp(&pid, "xdotool", nullptr, nullptr, const_cast<char **>(argv), environ) != 0)
-        return 0;
-    return pid;
-}
-
-void clickAt(QPoint p)
-{
-    xdotool("mousemove " + std::to_string(p.x()) + " " + std::to_string(p.y()) + " click 1");
+    input.click(p.x(), p.y());
+    input.sync();
     usleep(150'000);
 }
 
-void keys(const std::string &names)
+/// Presses and releases each key in turn, as a user types them (40 ms apart).
+void keys(XInput &input, const std::vector<uint32_t> &keysyms)
 {
-    xdotool("key --delay 40 " + names);
+    for (const uint32_t keysym : keysyms) {
+        input.key(keysym);
+        input.sync();
+        usleep(40'000);
+    }
     usleep(150'000);
 }
+
+// The keys that drive the settings' drop-down lists.
+constexpr uint32_t KeyHome = 0xff50, KeyDown = 0xff54, KeyReturn = 0xff0d;
+
+/// How late each of a series of things came (ms), with when each was due
+/// (ns of the monotonic clock).
+struct Lateness {
+    std::vector<double> due, late;
+    void add(double dueNs, double lateMs)
+    {
+        due.push_back(dueNs);
+        late.push_back(lateMs);
+    }
+    size_t size() const { return late.size(); }
+    /// The fitted rise of the lateness over the series (ms), and its slope per minute.
+    double drift() const
+    {
+        const Line line = fitLine(due, late);
+        return due.empty() ? NAN : line.slope * (due.back() - due.front());
+    }
+    double driftPerMinute() const { return fitLine(due, late).slope * 60e9; }
+};
 
 /// A thread sleeping to absolute deadlines at the run's pace: how late the
 /// machine wakes a bare thread. Given a buffer size, the thread also reads a
@@ -158,9 +149,9 @@ public:
                 clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &t, nullptr);
                 unsigned sum = 0;
                 for (size_t at = 0; at < m_memory.size(); at += 4096)
-                    sum += static_cast<volatile const char &>(m_memory[at]);
+                    sum += static_cast<unsigned char>(static_cast<volatile const char &>(m_memory[at]));
                 m_sum += sum;
-                lateness.push_back(double(steadyNs() - due) / 1e6);
+                lateness.add(double(due), double(steadyNs() - due) / 1e6);
             }
         });
     }
@@ -169,7 +160,7 @@ public:
         if (m_thread.joinable())
             m_thread.join();
     }
-    std::vector<double> lateness;
+    Lateness lateness;
 
 private:
     std::vector<char> m_memory;
@@ -216,21 +207,6 @@ struct Watched {
 const std::string PresentationTitle = "Norvalis Numbers \u2013 Presentation";
 const std::string RecallTitle = "Norvalis Numbers \u2013 Recall";
 
-/// The window's title as the program set it: _NET_WM_NAME, in UTF-8.
-std::string nameOf(xcb_connection_t *c, xcb_window_t w)
-{
-    static const xcb_atom_t netWmName = netWmNameAtom(c);
-    auto cookie = xcb_get_property(c, 0, w, netWmName, XCB_ATOM_ANY, 0, 256);
-    xcb_get_property_reply_t *reply = xcb_get_property_reply(c, cookie, nullptr);
-    std::string name;
-    if (reply) {
-        name.assign(static_cast<const char *>(xcb_get_property_value(reply)),
-                    size_t(xcb_get_property_value_length(reply)));
-        free(reply);
-    }
-    return name;
-}
-
 /// Watches the display from START until the recall window appears (or
 /// `limit`), and a little longer for the last of the bare frames.
 Watched watch(DamageDisplay &d, int64_t limit, Floors &floor, int questions)
@@ -251,15 +227,12 @@ Watched watch(DamageDisplay &d, int64_t limit, Floors &floor, int questions)
                     // Focus changes and drawing of every new top-level window, until it has a name.
                     const uint32_t mask = XCB_EVENT_MASK_FOCUS_CHANGE;
                     xcb_change_window_attributes(d.c, e->window, XCB_CW_EVENT_MASK, &mask);
-                    CreateRequest create;
-                    create.damage = xcb_generate_id(d.c);
-                    create.drawable = e->window;
-                    sendDamage(d.c, DamageCreate, create, false);
+                    watchDamage(d.c, e->window);
                     created.push_back(e->window);
                 }
             } else if (type == XCB_MAP_NOTIFY) {
                 const auto *e = reinterpret_cast<xcb_map_notify_event_t *>(event);
-                const std::string name = nameOf(d.c, e->window);
+                const std::string name = windowName(d.c, e->window);
                 if (name == PresentationTitle) {
                     presentation = e->window;
                     mapped = now;
@@ -269,7 +242,7 @@ Watched watch(DamageDisplay &d, int64_t limit, Floors &floor, int questions)
                     bare = e->window;
             } else if (type == XCB_FOCUS_IN) {
                 const auto *e = reinterpret_cast<xcb_focus_in_event_t *>(event);
-                if (!w.activated && nameOf(d.c, e->event) == PresentationTitle) {
+                if (!w.activated && windowName(d.c, e->event) == PresentationTitle) {
                     w.activated = now;
                     floor.start(now + 1000 * ms, questions);
                 }
@@ -280,9 +253,7 @@ Watched watch(DamageDisplay &d, int64_t limit, Floors &floor, int questions)
                     w.frames.push_back(now);
                 if (bare && e->drawable == *bare && (w.bareFrames.empty() || now - w.bareFrames.back() > 5 * ms))
                     w.bareFrames.push_back(now);
-                SubtractRequest subtract;
-                subtract.damage = e->damage;
-                sendDamage(d.c, DamageSubtract, subtract, false);
+                rearmDamage(d.c, *e);
             }
             free(event);
         }
@@ -335,23 +306,14 @@ std::map<int, Logged> readLog(const std::string &path)
     return log;
 }
 
-struct Stats {
-    double median, p99, max, drift;
-};
-
-Stats stats(const std::vector<double> &v)
+void printStats(const char *what, const Lateness &l)
 {
-    if (v.empty())
-        return {NAN, NAN, NAN, NAN};
-    return {percentile(v, 0.5), percentile(v, 0.99), *std::max_element(v.begin(), v.end()),
-            v.back() - percentile(v, 0.5)};
-}
-
-void printStats(const char *what, const std::vector<double> &v)
-{
-    const Stats s = stats(v);
-    std::printf("  %-24s n=%3zu  median %7.2f ms  p99 %7.2f  max %7.2f  drift %+6.2f  (p99 - median %.2f)\n", what,
-                v.size(), s.median, s.p99, s.max, s.drift, s.p99 - s.median);
+    const std::vector<double> &v = l.late;
+    const double middle = median(v), p99 = percentile(v, 0.99);
+    std::printf("  %-24s n=%3zu  median %7.2f ms  p99 %7.2f  max %7.2f  drift %+6.2f (%+.3f ms/min)  (p99 - median "
+                "%.2f)\n",
+                what, v.size(), middle, p99, v.empty() ? NAN : *std::max_element(v.begin(), v.end()), l.drift(),
+                l.driftPerMinute(), p99 - middle);
 }
 
 } // namespace
@@ -378,7 +340,9 @@ int main(int argc, char **argv)
     };
     const std::string program = option("--program", PROGRAM_PATH).toStdString();
     const std::string monitor = option("--monitor", "").toStdString();
-    const int questions = std::clamp(option("--questions", "100").toInt() / 10 * 10, 10, 600);
+    const int questions = std::clamp(option("--questions", "600").toInt() / 10 * 10, 10, 600);
+    // Names the figures of this sitting (the sound server's kind, as bench/realrun/run runs them).
+    const std::string label = option("--label", "").toStdString();
     const QString modes = option("--modes", "flash,spoken");
     // A stop of the sound server during the run: it is held (SIGSTOP) from 50 ms
     // before question K is due for D ms. The server's process is BENCH_PULSE_PID.
@@ -414,8 +378,13 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "bench-realrun: no display with the DAMAGE extension\n");
         return 1;
     }
+    XInput input(d->c);
+    if (!input.isAvailable()) {
+        std::fprintf(stderr, "bench-realrun: the display has no XTEST extension\n");
+        return 1;
+    }
     const xcb_screen_t *screen = xcb_setup_roots_iterator(xcb_get_setup(d->c)).data;
-    const Points points = controlPoints(QSize(screen->width_in_pixels, screen->height_in_pixels));
+    const SettingsPoints points = settingsPoints(QSize(screen->width_in_pixels, screen->height_in_pixels));
     if (screen->height_in_pixels < norvalis::placement::MainWindowSize.height() + 2 * BareFrameSize.height)
         std::printf(
             "(the screen leaves the bare frames less room than they take: they cover part of the program's window)\n");
@@ -425,8 +394,8 @@ int main(int argc, char **argv)
             continue;
         std::printf("== %s, %d questions at 0.3 s", spoken ? "Spoken Numbers" : "Flash Numbers", questions);
         if (stopAt > 0 && serverPid > 0)
-            std::printf(", the sound server held for %lld ms from 50 ms before question %d", (long long)(stopFor / ms),
-                        stopAt);
+            std::printf(", the sound server held for %lld ms from 50 ms before question %d",
+                        static_cast<long long>(stopFor / ms), stopAt);
         std::printf("\n");
         std::fflush(stdout);
         Recorder recorder;
@@ -452,23 +421,24 @@ int main(int argc, char **argv)
             return 1;
         }
         usleep(2'500'000); // up and idle
-        clickAt(points.type);
-        keys(spoken ? "Home Down Return" : "Home Return");
-        clickAt(points.duration);
-        keys("Home Return");
-        clickAt(points.questions);
-        std::string downs;
+        clickAt(input, points.type);
+        keys(input, spoken ? std::vector{KeyHome, KeyDown, KeyReturn} : std::vector{KeyHome, KeyReturn});
+        clickAt(input, points.duration);
+        keys(input, {KeyHome, KeyReturn});
+        clickAt(input, points.questions);
+        std::vector<uint32_t> downs{KeyHome};
         for (int n = 10; n < questions; n += 10)
-            downs += "Down ";
-        keys("Home " + downs + "Return");
+            downs.push_back(KeyDown);
+        downs.push_back(KeyReturn);
+        keys(input, downs);
         // Let the clicks' own drawing pass before watching.
         for (const int64_t settle = steadyNs() + 300 * ms; steadyNs() < settle;)
             while (xcb_generic_event_t *event = xcb_poll_for_event(d->c))
                 free(event);
         Floors floor;
         // The bench takes the run's start from the focus coming to the new
-        // window; waiting for xdotool here would see it some 50 ms late.
-        const pid_t clicker = clickWithoutWaiting(points.start);
+        // window, watched from here on: the click does not wait.
+        input.click(points.start.x(), points.start.y());
         std::thread stopper;
         if (stopAt > 0 && serverPid > 0)
             stopper = std::thread([&, from = steadyNs() + 1000 * ms + (stopAt - 1) * interval - 50 * ms] {
@@ -480,8 +450,6 @@ int main(int argc, char **argv)
         const Watched w = watch(*d, steadyNs() + 30'000 * ms + questions * interval + stopFor, floor, questions);
         if (stopper.joinable())
             stopper.join();
-        if (clicker > 0)
-            waitpid(clicker, nullptr, 0);
         floor.join();
         usleep(500'000);
         kill(pid, SIGTERM);
@@ -503,7 +471,8 @@ int main(int argc, char **argv)
 
         const TimeBase timeBase(recorder.reads());
         const Analysis analysis(recorder.samples(), timeBase, clips);
-        std::vector<double> soundLate, beepMinusFrame, frameLate, tickLate, drawing, reaching, programDue;
+        Lateness soundLate, frameLate, tickLate, drawing, reaching, programDue;
+        std::vector<double> beepMinusFrame;
         int lateTicksAlone = 0; // ticks over 5 ms late while the bare floor woke within 1 ms
         std::vector<std::optional<double>> onsets(size_t(questions) + 1);
         int found = 0;
@@ -533,7 +502,7 @@ int main(int argc, char **argv)
             ++found;
             const double at = analysis.frameToTimeNs(best.onset);
             onsets[size_t(k)] = at;
-            soundLate.push_back((at - double(due(k))) / 1e6);
+            soundLate.add(double(due(k)), (at - double(due(k))) / 1e6);
         }
         // The frame of question k: the first one in the interval around its
         // beep (the beeps keep the program's own schedule to a fraction of a
@@ -545,20 +514,22 @@ int main(int argc, char **argv)
                                             [&](int64_t t) { return double(t) >= centre - interval / 2.0; });
             if (frame == w.frames.end() || double(*frame) >= centre + interval / 2.0)
                 continue;
-            frameLate.push_back(double(*frame - due(k)) / 1e6);
+            const auto dueK = double(due(k));
+            frameLate.add(dueK, double(*frame - due(k)) / 1e6);
             if (const auto l = logged.find(k); l != logged.end()) {
-                programDue.push_back(double(l->second.due - due(k)) / 1e6);
-                tickLate.push_back(double(l->second.ticked - l->second.due) / 1e6);
-                drawing.push_back(double(l->second.shown - l->second.ticked) / 1e6);
-                reaching.push_back(double(*frame - l->second.shown) / 1e6);
-                const double bare = size_t(k) <= floor.bare.lateness.size() ? floor.bare.lateness[size_t(k) - 1] : 0;
-                if (tickLate.back() > 5 && bare < 1)
+                programDue.add(dueK, double(l->second.due - due(k)) / 1e6);
+                tickLate.add(dueK, double(l->second.ticked - l->second.due) / 1e6);
+                drawing.add(dueK, double(l->second.shown - l->second.ticked) / 1e6);
+                reaching.add(dueK, double(*frame - l->second.shown) / 1e6);
+                const double bare =
+                    size_t(k) <= floor.bare.lateness.size() ? floor.bare.lateness.late[size_t(k) - 1] : 0;
+                if (tickLate.late.back() > 5 && bare < 1)
                     ++lateTicksAlone;
             }
             if (onsets[size_t(k)])
                 beepMinusFrame.push_back((*onsets[size_t(k)] - double(*frame)) / 1e6);
         }
-        if (!spoken && int(frameLate.size()) != questions)
+        if (!spoken && frameLate.size() != size_t(questions))
             std::printf("  frames seen for %zu of %d questions\n", frameLate.size(), questions);
         std::printf("  sounds found %d of %d asked for\n", found, questions);
         if (onsets[1])
@@ -579,8 +550,8 @@ int main(int argc, char **argv)
         printStats("sound-onset lateness", soundLate);
         if (!spoken) {
             std::vector<double> absolute;
-            for (const double d : beepMinusFrame)
-                absolute.push_back(std::abs(d));
+            for (const double apart : beepMinusFrame)
+                absolute.push_back(std::abs(apart));
             std::printf("  %-24s n=%3zu  median %+7.2f ms; |beep - frame| median %.2f, p99 %.2f\n", "beep - frame",
                         beepMinusFrame.size(), percentile(beepMinusFrame, 0.5), percentile(absolute, 0.5),
                         percentile(absolute, 0.99));
@@ -588,14 +559,23 @@ int main(int argc, char **argv)
         printStats("floor (bare thread)", floor.bare.lateness);
         printStats("floor (reading 2 MB)", floor.touching.lateness);
         // The bare client's frame k, the first report within half an interval after it was due.
-        std::vector<double> bareLate;
+        Lateness bareLate;
         for (int k = 1; k <= questions; ++k) {
             const int64_t bareDue = due(k) + Floors::framesAfter;
             const auto frame = std::lower_bound(w.bareFrames.begin(), w.bareFrames.end(), bareDue);
             if (frame != w.bareFrames.end() && *frame < bareDue + interval / 2)
-                bareLate.push_back(double(*frame - bareDue) / 1e6);
+                bareLate.add(double(bareDue), double(*frame - bareDue) / 1e6);
         }
         printStats("floor (bare X frame)", bareLate);
+        const std::string prefix =
+            "realrun." + (label.empty() ? std::string() : label + "_") + (spoken ? "spoken" : "flash");
+        if (!spoken)
+            figure(prefix + "_frame_late_p99", percentile(frameLate.late, 0.99), "ms", percentile(bareLate.late, 0.99),
+                   "report");
+        figure(prefix + "_sound_late_median", median(soundLate.late), "ms", std::nullopt, "report");
+        figure(prefix + "_sound_late_p99", percentile(soundLate.late, 0.99), "ms", std::nullopt, "report");
+        figure(prefix + "_sound_drift", soundLate.drift(), "ms", std::nullopt, "<=1ms");
+        figure(prefix + "_sounds_heard", 100.0 * found / questions, "%", std::nullopt, ">=100%");
         std::fflush(stdout);
     }
     return 0;

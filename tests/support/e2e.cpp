@@ -14,8 +14,6 @@
 #include <cstring>
 #include <functional>
 
-#include <fcntl.h>
-#include <unistd.h>
 #include <xcb/xcb.h>
 
 namespace norvalis::e2e {
@@ -100,48 +98,10 @@ bool holdsInk(const QImage &shot, const QRect &cell)
     return inkOf(maskOf(shot.copy(cellInside(cell)), isDark)) >= 5;
 }
 
-VirtualDisplay::VirtualDisplay(QSize screen)
-{
-    // Xvfb picks a free display number itself and writes it to the descriptor we give it.
-    // -noreset: by default the server resets whenever its last client leaves, and a
-    // reset drops connections still being set up, so a program starting while a
-    // poll's xdotool disconnects could not connect at all (about one start in forty).
-    int fds[2];
-    if (pipe(fds) != 0)
-        return;
-    fcntl(fds[0], F_SETFD, FD_CLOEXEC);
-    m_server.setProgram(QStringLiteral("Xvfb"));
-    m_server.setArguments({QStringLiteral("-displayfd"), QString::number(fds[1]), QStringLiteral("-screen"),
-                           QStringLiteral("0"), QStringLiteral("%1x%2x24").arg(screen.width()).arg(screen.height()),
-                           QStringLiteral("-nolisten"), QStringLiteral("tcp"), QStringLiteral("-noreset")});
-    m_server.setStandardOutputFile(QProcess::nullDevice());
-    m_server.setStandardErrorFile(QProcess::nullDevice());
-    m_server.start();
-    ::close(fds[1]);
-    if (!m_server.waitForStarted()) {
-        ::close(fds[0]);
-        return;
-    }
-    QByteArray number;
-    char c;
-    while (::read(fds[0], &c, 1) == 1 && c != '\n')
-        number += c;
-    ::close(fds[0]);
-    if (!number.isEmpty())
-        m_name = QLatin1Char(':') + QString::fromLatin1(number);
-}
-
-VirtualDisplay::~VirtualDisplay()
-{
-    stop(m_server, 5000);
-}
-
 QString VirtualDisplay::run(const QString &program, const QStringList &arguments, int *exitCode) const
 {
     QProcess p;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("DISPLAY"), m_name);
-    p.setProcessEnvironment(env);
+    p.setProcessEnvironment(environment());
     p.start(program, arguments);
     p.waitForFinished(30000);
     if (exitCode)
@@ -239,7 +199,7 @@ bool VirtualDisplay::requestClose(const QString &windowId) const
 {
     bool isNumber = false;
     const xcb_window_t window = windowId.toUInt(&isNumber);
-    xcb_connection_t *connection = xcb_connect(m_name.toLocal8Bit().constData(), nullptr);
+    xcb_connection_t *connection = xcb_connect(name().toLocal8Bit().constData(), nullptr);
     if (!isNumber || xcb_connection_has_error(connection)) {
         xcb_disconnect(connection);
         return false;
@@ -269,51 +229,10 @@ bool VirtualDisplay::requestClose(const QString &windowId) const
     return sent;
 }
 
-bool windowManagerAvailable()
-{
-    return !QStandardPaths::findExecutable(QStringLiteral("openbox")).isEmpty();
-}
-
-WindowManager::WindowManager(const VirtualDisplay &display)
-{
-    if (!display.isRunning() || !m_home.isValid())
-        return;
-    // Its settings, cache and session files go to a directory of its own.
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("DISPLAY"), display.name());
-    env.insert(QStringLiteral("HOME"), m_home.path());
-    env.insert(QStringLiteral("XDG_CONFIG_HOME"), m_home.filePath(QStringLiteral("config")));
-    env.insert(QStringLiteral("XDG_CACHE_HOME"), m_home.filePath(QStringLiteral("cache")));
-    m_process.setProcessEnvironment(env);
-    m_process.setStandardOutputFile(QProcess::nullDevice());
-    m_process.setStandardErrorFile(QProcess::nullDevice());
-    m_process.start(QStringLiteral("openbox"), {QStringLiteral("--sm-disable")});
-    if (!m_process.waitForStarted())
-        return;
-    // It manages the display once it has named itself on the root window.
-    QDeadlineTimer deadline(20000);
-    while (!deadline.hasExpired() && m_process.state() == QProcess::Running) {
-        const QString check =
-            display.run(QStringLiteral("xprop"), {QStringLiteral("-root"), QStringLiteral("_NET_SUPPORTING_WM_CHECK")});
-        if (check.contains(QLatin1String("window id"))) {
-            m_running = true;
-            return;
-        }
-        m_process.waitForFinished(50);
-    }
-}
-
-WindowManager::~WindowManager()
-{
-    stop(m_process, 5000);
-}
-
 Program::Program(const VirtualDisplay &display, const QStringList &environment, bool keepErrors)
     : m_display(display)
 {
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("DISPLAY"), display.name());
-    env.remove(QStringLiteral("QT_QPA_PLATFORM"));
+    QProcessEnvironment env = display.environment();
     applySettings(env, environment);
     m_process.setProcessEnvironment(env);
     m_process.setProcessChannelMode(keepErrors ? QProcess::ForwardedOutputChannel : QProcess::ForwardedChannels);

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "xdisplay.h"
+
 #include <QImage>
 #include <QProcess>
 #include <QRect>
@@ -58,13 +60,11 @@ bool isCurrentCell(const QImage &shot, const QRect &cell);
 /// The grid cell at `cell` on the screen holds a drawn figure (a typed digit).
 bool holdsInk(const QImage &shot, const QRect &cell);
 
-/// An Xvfb server of its own, on a free display number, stopped on destruction.
-class VirtualDisplay {
+/// A private display of a chosen size (Xvfb, on a free display number,
+/// stopped on destruction), and what the tests do on it through the X tools.
+class VirtualDisplay : public kit::VirtualDisplay {
 public:
-    explicit VirtualDisplay(QSize screen);
-    ~VirtualDisplay();
-    bool isRunning() const { return !m_name.isEmpty(); }
-    QString name() const { return m_name; }
+    using kit::VirtualDisplay::VirtualDisplay;
 
     /// Runs a command (xdotool, import, ...) against this display; its standard output.
     QString run(const QString &program, const QStringList &arguments, int *exitCode = nullptr) const;
@@ -90,27 +90,11 @@ public:
 
 private:
     QPoint pointer() const;
-    QProcess m_server;
-    QString m_name;
 };
 
-/// True when the window manager the tests use (openbox) is there.
-bool windowManagerAvailable();
-
-/// A window manager (openbox, with its own settings and no session) on a
-/// virtual display, stopped on destruction; start it before the program.
-class WindowManager {
-public:
-    explicit WindowManager(const VirtualDisplay &display);
-    ~WindowManager();
-    /// Running and managing the display's windows.
-    bool isRunning() const { return m_running; }
-
-private:
-    QTemporaryDir m_home;
-    QProcess m_process;
-    bool m_running = false;
-};
+/// The window manager the tests use (openbox), started on a display before the program.
+using kit::WindowManager;
+using kit::windowManagerAvailable;
 
 /// The program under test on a virtual display.
 class Program {

@@ -57,7 +57,9 @@ void TestClipPlayerNoServer::aMissingServerIsReportedAsNoOutput()
     // that a clip whose time passed was lost.
     norvalis::ClipPlayer player;
     player.prepare();
-    QCOMPARE(player.state(), norvalis::Sound::State::Starting);
+    // The sound thread may have found the server missing already, so the
+    // state may be Off at once; it is never Playing.
+    QVERIFY(player.state() != norvalis::Sound::State::Playing);
     QTRY_COMPARE(player.state(), norvalis::Sound::State::Off);
     const auto due = std::chrono::steady_clock::now().time_since_epoch() + std::chrono::milliseconds(50);
     player.playAt(QStringLiteral("seven"), due);

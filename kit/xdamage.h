@@ -3,6 +3,7 @@
 // outside the program: a connection to the display, with the few requests of
 // the DAMAGE extension they need. A DAMAGE object on a window reports the
 // first drawing into it; subtracting the damage re-arms it for the next.
+// Only libxcb is needed: the requests are written out here.
 #pragma once
 
 #include <xcb/xcb.h>
@@ -13,6 +14,9 @@
 #include <cstdint>
 #include <cstdlib>
 #include <optional>
+#include <string>
+
+namespace norvalis::kit {
 
 // The few requests of the DAMAGE extension (version 1.1) needed here, laid out
 // as the protocol defines them; xcb fills in the opcodes and the length.
@@ -55,6 +59,23 @@ template<typename Request> inline unsigned sendDamage(xcb_connection_t *c, uint8
     return xcb_send_request(c, reply ? XCB_REQUEST_CHECKED : 0, parts + 2, &info);
 }
 
+/// Puts a DAMAGE object on `window`, which then reports its first drawing.
+inline void watchDamage(xcb_connection_t *c, xcb_window_t window)
+{
+    CreateRequest create;
+    create.damage = xcb_generate_id(c);
+    create.drawable = window;
+    sendDamage(c, DamageCreate, create, false);
+}
+
+/// Re-arms the DAMAGE object of a report for the next drawing.
+inline void rearmDamage(xcb_connection_t *c, const NotifyEvent &report)
+{
+    SubtractRequest subtract;
+    subtract.damage = report.damage;
+    sendDamage(c, DamageSubtract, subtract, false);
+}
+
 /// The atom of _NET_WM_NAME, the property holding a window's title in UTF-8
 /// (WM_NAME where it cannot be had).
 inline xcb_atom_t netWmNameAtom(xcb_connection_t *c)
@@ -64,6 +85,21 @@ inline xcb_atom_t netWmNameAtom(xcb_connection_t *c)
     const xcb_atom_t id = atom ? atom->atom : xcb_atom_t(XCB_ATOM_WM_NAME);
     free(atom);
     return id;
+}
+
+/// The window's title as its program set it: _NET_WM_NAME, in UTF-8.
+inline std::string windowName(xcb_connection_t *c, xcb_window_t w)
+{
+    static const xcb_atom_t netWmName = netWmNameAtom(c);
+    auto cookie = xcb_get_property(c, 0, w, netWmName, XCB_ATOM_ANY, 0, 256);
+    xcb_get_property_reply_t *reply = xcb_get_property_reply(c, cookie, nullptr);
+    std::string name;
+    if (reply) {
+        name.assign(static_cast<const char *>(xcb_get_property_value(reply)),
+                    static_cast<size_t>(xcb_get_property_value_length(reply)));
+        free(reply);
+    }
+    return name;
 }
 
 struct DamageDisplay {
@@ -98,3 +134,5 @@ inline std::optional<DamageDisplay> openDisplay()
     xcb_flush(d.c);
     return d;
 }
+
+} // namespace norvalis::kit
