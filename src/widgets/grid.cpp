@@ -105,13 +105,15 @@ public:
                         m_grid->cellFontSize(row, column),
                         int(m_grid->cellAlignment(row, column)),
                         m_grid->m_gridLines};
-        // A cell's look is drawn once and copied from then on: a results grid
-        // shows a few hundred cells of a few dozen looks, and laying out a
-        // cell's text costs far more than copying its pixels. Copies are exact
-        // only at whole device pixels and over an opaque background, so other
-        // screens, and see-through cells, draw every time.
-        if (painter->device()->devicePixelRatioF() == 1.0 && painter->transform().type() <= QTransform::TxTranslate
-            && qAlpha(look.background) == 255) {
+        // In a grid only looked at, a cell's look is drawn once and copied from
+        // then on: a results grid shows a few hundred cells of a few dozen
+        // looks, all at once, and laying out a cell's text costs far more than
+        // copying its pixels. (A grid that takes typing repaints a few cells at
+        // a time, whose header numbers change from row to row.) Copies are
+        // exact only at whole device pixels and over an opaque background, so
+        // other screens, and see-through cells, draw every time.
+        if (!m_grid->m_editable && painter->device()->devicePixelRatioF() == 1.0
+            && painter->transform().type() <= QTransform::TxTranslate && qAlpha(look.background) == 255) {
             painter->drawImage(r.topLeft(), cellImage(look));
         } else {
             painter->save();
@@ -228,8 +230,9 @@ private:
                               l.alignment, l.gridLines);
         }
     };
-    /// Looks kept at most; a grid shows a few hundred.
-    static constexpr size_t MaxLooks = 2048;
+    /// Looks kept at most (about a megabyte of pictures; a results grid shows
+    /// a few dozen); a full store starts again.
+    static constexpr size_t MaxLooks = 256;
 
     void drawCell(QPainter &painter, const QRect &r, const Look &look) const
     {
