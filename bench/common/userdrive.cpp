@@ -472,6 +472,11 @@ bool Program::leaveResults()
     return gone;
 }
 
+QString programPath()
+{
+    return qEnvironmentVariable("BENCH_PROGRAM", QStringLiteral(PROGRAM_PATH));
+}
+
 Memory memoryOf(qint64 pid)
 {
     Memory m;

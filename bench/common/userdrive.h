@@ -165,6 +165,11 @@ private:
     QPoint m_recallFinish;
 };
 
+/// The program to drive: $BENCH_PROGRAM where set (another build of it, to
+/// compare two builds in one sitting), otherwise the release build beside
+/// the benchmarks.
+QString programPath();
+
 /// Resident and heap memory of a process, in MiB.
 struct Memory {
     double rss = 0;       ///< VmRSS

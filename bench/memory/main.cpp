@@ -47,7 +47,7 @@ int main(int argc, char *argv[])
     }
     display.settle(200);
 
-    Program program(display, QStringLiteral(PROGRAM_PATH));
+    Program program(display, programPath());
     if (!program.isReady())
         return 1;
     display.settle(2000, 10000);

@@ -71,7 +71,7 @@ int main(int argc, char *argv[])
     }
     Process bare(QStringLiteral(BARE_PATH), {QStringLiteral("--line")});
     const auto line = display.waitForWindow("bare line", 10000);
-    Program program(display, QStringLiteral(PROGRAM_PATH));
+    Program program(display, programPath());
     if (!line || !program.isReady()) {
         std::fprintf(stderr, "bench-recall: the programs did not start\n");
         return 1;

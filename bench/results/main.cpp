@@ -75,7 +75,7 @@ int main(int argc, char *argv[])
     }
     Process bare(QStringLiteral(BARE_PATH), {QStringLiteral("--table")});
     const auto trigger = display.waitForWindow("bare trigger", 10000);
-    Program program(display, QStringLiteral(PROGRAM_PATH));
+    Program program(display, programPath());
     if (!trigger || !program.isReady()) {
         std::fprintf(stderr, "bench-results: the programs did not start\n");
         return 1;
