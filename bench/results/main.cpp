@@ -2,8 +2,9 @@
 // How long a user waits for the results, seen from outside the program: the
 // release program runs 600-question "No Sound" runs on a virtual display,
 // driven through XTEST as a user drives it (../common/userdrive.h): to recall
-// by the presentation's "Finish", 600 digits typed into the answer grid, then
-// a click on the recall's "Finish". The click is timed from the button's
+// by the presentation's "Finish", 600 digits typed into the answer grid (a
+// burst, then the last 30 at ten keys a second), then a click on the recall's
+// "Finish". The click is timed from the button's
 // release (the press is sent first and its pressed look let through, as a
 // user's press comes well before the release; the button acts on release) to
 //   - first pixels: the first DAMAGE report on the results window;
@@ -94,7 +95,17 @@ int main(int argc, char *argv[])
             std::fprintf(stderr, "bench-results: recall did not come\n");
             return 1;
         }
-        program.typeAnswers(randomDigits(random, 600));
+        // The answers as a quick typist gives them: the last seconds at ten
+        // keys a second, after a burst. (A cell's editor is kept for three
+        // seconds after its answer, for screen readers: a burst of 600 keys
+        // leaves 600 of them to go with the recall screen, a user's typing
+        // about 30.)
+        const std::string answers = randomDigits(random, 600);
+        program.typeAnswers(answers.substr(0, 570));
+        for (size_t i = 570; i < answers.size(); ++i) {
+            program.typeAnswers(answers.substr(i, 1));
+            display.settle(100, 100);
+        }
         program.pressRecallFinish();
         display.clearDrawn();
         const Wait wait = measure(display, program.releaseRecallFinish(), ResultsTitle);
