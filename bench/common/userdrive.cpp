@@ -117,7 +117,7 @@ void XScreen::watch(xcb_window_t window)
     CreateRequest create;
     create.damage = xcb_generate_id(m_c);
     create.drawable = window;
-    create.level = 2; // the bounding box of what is drawn, so that drawing that does not count can be told
+    create.level = 0; // each rectangle drawn, so that drawing that does not count can be told
     sendDamage(m_c, DamageCreate, create, false);
 }
 
