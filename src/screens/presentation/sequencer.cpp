@@ -24,7 +24,7 @@ QString spokenWord(const QString &question)
                                                        "five", "six", "seven", "eight", "nine"};
     for (int digit = 0; digit < 10; ++digit)
         if (question == QString::number(digit))
-            return QLatin1String(words[digit]);
+            return QLatin1String(words[static_cast<size_t>(digit)]);
     return {};
 }
 
@@ -38,8 +38,8 @@ PresentationSequencer::PresentationSequencer(const QDomElement &questions, RunSt
     , m_clock(clock)
     , m_display(display)
     , m_timer(timers.create([this] { tick(); }))
-    , m_warmUp(timers.create([this] { m_display.warmUp(); }))
-    , m_check(timers.create([this] { checkPreviousDigit(); }))
+    , m_warmUp(timers.createCoarse([this] { m_display.warmUp(); }))
+    , m_check(timers.createCoarse([this] { checkPreviousDigit(); }))
     , m_interval(roundHalfEven(static_cast<double>(state.flashSeconds) * 1000.0))
     , m_spoken(state.isSpoken)
     , m_silent(state.isSilent)
