@@ -2,6 +2,7 @@
 #include "userdrive.h"
 
 #include "figure.h"
+#include "recordingsound.h"
 #include "xdamage.h"
 
 #include "core/clock.h"
@@ -13,7 +14,6 @@
 #include "screens/recall/recalllayout.h"
 #include "screens/results/resultsgrids.h"
 #include "screens/results/resultslayout.h"
-#include "sound/sound.h"
 
 #include <QComboBox>
 #include <QDomDocument>
@@ -51,12 +51,6 @@ struct FakeInputRequest {
     uint8_t device = 0;
 };
 static_assert(sizeof(FakeInputRequest) == 36);
-
-class NoSound final : public norvalis::Sound {
-public:
-    void play(const QString &) override { }
-    void playAt(const QString &, std::chrono::nanoseconds) override { }
-};
 
 } // namespace
 
@@ -377,7 +371,7 @@ void Program::chooseSettings()
 {
     // Where the settings controls are: the program's own main window, made
     // here (never shown) at the size and place the program's has.
-    NoSound sound;
+    norvalis::testing::RecordingSound sound; // plays nothing
     const norvalis::SteadyClock clock;
     norvalis::PreciseTimerFactory timers(clock);
     norvalis::MainWindow window(m_mainRect, sound, clock, timers);
