@@ -136,6 +136,8 @@ int main(int argc, char *argv[])
     // the system at once. Left to itself, glibc raises this threshold after
     // the first such block is freed and keeps the later ones in its heap,
     // where the resident size then wanders with fragmentation from run to run.
+    // bench/memory: after one 600-question run, 45.6 MiB resident with this
+    // setting and 47.3 MiB without (1.65 x and 1.71 x a bare Qt window).
     mallopt(M_MMAP_THRESHOLD, 256 * 1024);
     // On a Wayland session the program runs through XWayland, where it can
     // place its windows, unless the user asked for a platform.

@@ -15,6 +15,8 @@
 #include <QStyledItemDelegate>
 #include <QTimer>
 
+#include <unordered_map>
+
 namespace norvalis {
 
 namespace {
@@ -96,29 +98,38 @@ public:
         const int column = index.column();
         const bool header = m_grid->isHeaderCell(row, column);
         const QRect r = option.rect;
-        painter->save();
-        painter->setClipRect(r);
-        painter->fillRect(r, m_grid->cellBackground(row, column).value_or(header ? HeaderBackground : CellBackground));
-        if (m_grid->m_gridLines) {
-            painter->setPen(GridLine);
-            painter->drawLine(r.topRight(), r.bottomRight());
-            painter->drawLine(r.bottomLeft(), r.bottomRight());
-        }
-
-        QString text = m_grid->text(row, column);
-        if (!text.isEmpty()) {
-            text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
-            painter->setFont(m_grid->cellFont(row, column));
-            painter->setPen(m_grid->cellTextColour(row, column));
-            painter->drawText(r.adjusted(2, 0, -3, -1), int(m_grid->cellAlignment(row, column)), text);
+        const Look look{m_grid->text(row, column),
+                        r.size(),
+                        m_grid->cellBackground(row, column).value_or(header ? HeaderBackground : CellBackground).rgba(),
+                        m_grid->cellTextColour(row, column).rgba(),
+                        m_grid->cellFontSize(row, column),
+                        int(m_grid->cellAlignment(row, column)),
+                        m_grid->m_gridLines};
+        // In a grid only looked at, a cell's look is drawn once and copied from
+        // then on: a results grid shows a few hundred cells of a few dozen
+        // looks, all at once, and laying out a cell's text costs far more than
+        // copying its pixels. (A grid that takes typing repaints a few cells at
+        // a time, whose header numbers change from row to row.) Copies are
+        // exact only at whole device pixels and over an opaque background, so
+        // other screens, and see-through cells, draw every time.
+        if (!m_grid->m_editable && painter->device()->devicePixelRatioF() == 1.0
+            && painter->transform().type() <= QTransform::TxTranslate && qAlpha(look.background) == 255) {
+            painter->drawImage(r.topLeft(), cellImage(look));
+        } else {
+            painter->save();
+            painter->setClipRect(r);
+            drawCell(*painter, r, look);
+            painter->restore();
         }
         if (!header && index == m_grid->currentIndex()) {
+            painter->save();
+            painter->setClipRect(r);
             const qreal inset = CurrentMarkWidth / 2.0;
             painter->setPen(QPen(CurrentMark, CurrentMarkWidth));
             painter->setBrush(Qt::NoBrush);
             painter->drawRect(QRectF(r).adjusted(inset, inset, -inset - 1, -inset - 1));
+            painter->restore();
         }
-        painter->restore();
     }
 
     QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &, const QModelIndex &index) const override
@@ -201,7 +212,64 @@ protected:
     }
 
 private:
+    /// Everything a cell's pixels depend on, but the mark of the current cell.
+    struct Look {
+        QString text;
+        QSize size;
+        QRgb background;
+        QRgb textColour;
+        qreal points;
+        int alignment;
+        bool gridLines;
+        bool operator==(const Look &) const = default;
+    };
+    struct LookHash {
+        size_t operator()(const Look &l) const noexcept
+        {
+            return qHashMulti(0, l.text, l.size.width(), l.size.height(), l.background, l.textColour, l.points,
+                              l.alignment, l.gridLines);
+        }
+    };
+    /// Looks kept at most (about a megabyte of pictures; a results grid shows
+    /// a few dozen); a full store starts again.
+    static constexpr size_t MaxLooks = 256;
+
+    void drawCell(QPainter &painter, const QRect &r, const Look &look) const
+    {
+        painter.fillRect(r, QColor::fromRgba(look.background));
+        if (look.gridLines) {
+            painter.setPen(GridLine);
+            painter.drawLine(r.topRight(), r.bottomRight());
+            painter.drawLine(r.bottomLeft(), r.bottomRight());
+        }
+        if (!look.text.isEmpty()) {
+            QString text = look.text;
+            text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+            QFont font = m_grid->m_font;
+            font.setPointSizeF(look.points);
+            painter.setFont(font);
+            painter.setPen(QColor::fromRgba(look.textColour));
+            painter.drawText(r.adjusted(2, 0, -3, -1), look.alignment, text);
+        }
+    }
+
+    const QImage &cellImage(const Look &look) const
+    {
+        auto found = m_looks.find(look);
+        if (found != m_looks.end())
+            return found->second;
+        if (m_looks.size() >= MaxLooks)
+            m_looks.clear();
+        QImage image(look.size, QImage::Format_RGB32);
+        {
+            QPainter painter(&image);
+            drawCell(painter, QRect(QPoint(0, 0), look.size), look);
+        }
+        return m_looks.emplace(look, std::move(image)).first->second;
+    }
+
     Grid *m_grid;
+    mutable std::unordered_map<Look, QImage, LookHash> m_looks;
 };
 
 Grid::Grid(QWidget *parent)
@@ -307,18 +375,29 @@ void Grid::fillItems()
 {
     for (int r = 0; r < rowCount(); ++r)
         for (int c = 0; c < columnCount(); ++c)
-            if (!item(r, c))
-                setItem(r, c, new QTableWidgetItem);
+            if (!item(r, c)) {
+                // Made with the flags refreshFlags() gives it, so that it need not tell the view again.
+                auto *cell = new QTableWidgetItem;
+                cell->setFlags(isHeaderCell(r, c) ? Qt::NoItemFlags
+                                   : m_editable   ? Qt::ItemIsEnabled | Qt::ItemIsEditable
+                                                  : Qt::ItemIsEnabled);
+                setItem(r, c, cell);
+            }
     refreshFlags();
 }
 
 void Grid::refreshFlags()
 {
     const Qt::ItemFlags answer = m_editable ? Qt::ItemIsEnabled | Qt::ItemIsEditable : Qt::ItemIsEnabled;
-    for (int r = 0; r < rowCount(); ++r)
-        for (int c = 0; c < columnCount(); ++c)
-            if (QTableWidgetItem *i = item(r, c))
-                i->setFlags(isHeaderCell(r, c) ? Qt::NoItemFlags : answer);
+    // Only cells whose flags change are told: each tells the view.
+    for (int r = 0; r < rowCount(); ++r) {
+        for (int c = 0; c < columnCount(); ++c) {
+            QTableWidgetItem *i = item(r, c);
+            const Qt::ItemFlags wanted = isHeaderCell(r, c) ? Qt::NoItemFlags : answer;
+            if (i && i->flags() != wanted)
+                i->setFlags(wanted);
+        }
+    }
 }
 
 void Grid::setEditable(bool on)

@@ -3,9 +3,10 @@
 
 #include "core/rounding.h"
 #include "skin/colours.h"
-#include "widgets/grid.h"
 
-namespace norvalis::questiongrid {
+namespace norvalis {
+
+namespace questiongrid {
 
 int rowCountFor(int maxQuestions)
 {
@@ -43,4 +44,27 @@ void followCurrentCell(Grid &grid, int oldRow, int newRow, int newColumn)
     grid.setBlockBackground({newRow, 0, newRow, 0}, colours::HeaderHighlight);
 }
 
-} // namespace norvalis::questiongrid
+} // namespace questiongrid
+
+QuestionGrid::QuestionGrid(int maxQuestions, QWidget *parent)
+    : Grid(parent)
+{
+    setCellCaption([this](int row, int column) { return QStringLiteral("question %1").arg(questionAt(row, column)); });
+    connect(this, &Grid::currentCellMoved, this, [this](int oldRow, int, int newRow, int newColumn) {
+        questiongrid::followCurrentCell(*this, oldRow, newRow, newColumn);
+    });
+    questiongrid::shape(*this, maxQuestions);
+    const int rowLength = columns() - 1;
+    for (int r = 1; r < rows(); ++r)
+        setText(r, 0, questiongrid::rowHeaderText(r, rowLength));
+    for (int c = 1; c <= rowLength; ++c)
+        setText(0, c, QString::number(c));
+}
+
+void QuestionGrid::startAtFirstCell()
+{
+    select(rows() - 1, columns() - 1);
+    select(1, 1);
+}
+
+} // namespace norvalis

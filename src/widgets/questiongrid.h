@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "widgets/grid.h"
+
 #include <QString>
 
 namespace norvalis {
-
-class Grid;
 
 /// The numbered grid of the recall and results screens: one header row, one
 /// header column and 25 answer columns; question q stands in row
@@ -34,5 +34,24 @@ void shape(Grid &grid, int maxQuestions);
 void followCurrentCell(Grid &grid, int oldRow, int newRow, int newColumn);
 
 } // namespace questiongrid
+
+/// The base of the answer and results grids: a grid shaped by
+/// questiongrid::shape, its headers numbered, its answer cells read out as
+/// "question N", and its header cells following the current cell
+/// (questiongrid::followCurrentCell).
+class QuestionGrid : public Grid {
+    Q_OBJECT
+public:
+    /// The question of a cell.
+    int questionAt(int row, int column) const { return questiongrid::questionAt(row, column, columns() - 1); }
+
+protected:
+    /// A grid of `maxQuestions` answer cells with the header texts ("1 - 25",
+    /// ... down the first column, 1 to 25 across the first row).
+    explicit QuestionGrid(int maxQuestions, QWidget *parent = nullptr);
+    /// Makes the first answer cell current, coming from the last one, so that
+    /// the headers are numbered and highlighted for it.
+    void startAtFirstCell();
+};
 
 } // namespace norvalis

@@ -6,9 +6,7 @@
 
 #include "core/rounding.h"
 
-#include <QBackingStore>
 #include <QFontMetrics>
-#include <QGuiApplication>
 #include <QResizeEvent>
 
 namespace norvalis {
@@ -88,23 +86,6 @@ void QuestionPanel::warmUp()
     const std::pair<int, int> rows{0, height()};
     m_ahead.touchMemory(rows);
     surface().touchMemory(rows);
-    QBackingStore *store = window()->backingStore();
-    QPaintDevice *device = store ? store->paintDevice() : nullptr;
-    if (!device || device->devType() != QInternal::Image)
-        return;
-    const auto &image = *static_cast<const QImage *>(device);
-    const QRect panel(mapTo(window(), QPoint(0, 0)), size());
-    touchMemory(image, {panel.top(), panel.bottom() + 1});
-    // On X11, before painting over pixels it has handed to the X server in
-    // shared memory, Qt waits for the server to have read them: a round trip,
-    // at the mercy of the server's scheduling. An empty paint of the panel now
-    // makes that wait here, in the quiet time, so that the frame at the due
-    // time goes out without it. (A window with an alpha channel would have the
-    // area cleared by beginning a paint: not there.)
-    if (QGuiApplication::platformName() == QLatin1String("xcb") && !image.hasAlphaChannel()) {
-        store->beginPaint(panel);
-        store->endPaint();
-    }
 }
 
 void QuestionPanel::showNumber(const QString &number)

@@ -29,9 +29,7 @@ public:
     /// Renders `number` ahead, so that showing it is only a repaint.
     void prepareNumber(const QString &number) override;
     /// Reads the memory showing the prepared number will use: the picture
-    /// rendered ahead, the panel's own and the panel's rows of the window's
-    /// backing store; and has the display server done with the panel's last
-    /// frame.
+    /// rendered ahead and the panel's own.
     void warmUp() override;
 
 protected:

@@ -1,8 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "screens/recall/answergrid.h"
 
-#include "widgets/questiongrid.h"
-
 namespace norvalis {
 
 namespace {
@@ -29,17 +27,11 @@ qreal AnswerGrid::fontSizeFor(int digitCount)
 }
 
 AnswerGrid::AnswerGrid(int maxQuestions, int digitCount, QWidget *parent)
-    : Grid(parent)
+    : QuestionGrid(maxQuestions, parent)
     , m_digitCount(digitCount)
 {
     setObjectName(QStringLiteral("gCevap"));
     setAccessibleName(QStringLiteral("Answers"));
-    setCellCaption([this](int row, int column) {
-        return QStringLiteral("question %1").arg(questiongrid::questionAt(row, column, columns() - 1));
-    });
-    connect(this, &Grid::currentCellMoved, this, [this](int oldRow, int, int newRow, int newColumn) {
-        questiongrid::followCurrentCell(*this, oldRow, newRow, newColumn);
-    });
     connect(this, &Grid::editStarting, this, [this] { setEditMaxLength(m_digitCount); });
     connect(this, &Grid::editorTextChanged, this, &AnswerGrid::advance);
     setKeyFilter([](QChar typed, bool editing) {
@@ -50,22 +42,14 @@ AnswerGrid::AnswerGrid(int maxQuestions, int digitCount, QWidget *parent)
         return QChar();
     });
 
-    questiongrid::shape(*this, maxQuestions);
     setGridFontSize(fontSizeFor(digitCount));
     setColumnWidthTwips(All, AnswerColumnTwips);
     setColumnWidthTwips(0, RowHeaderTwips);
     setRowHeightTwips(All, AnswerRowTwips);
     setRowHeightTwips(0, HeaderRowTwips);
-    for (int r = 1; r < rows(); ++r) {
-        setBlockFontSize({r, 0, r, 0}, RowHeaderPoints);
-        setText(r, 0, questiongrid::rowHeaderText(r, columns() - 1));
-    }
-    for (int c = 1; c < columns(); ++c) {
-        setBlockFontSize({0, c, 0, c}, ColumnHeaderPoints);
-        setText(0, c, QString::number(c));
-    }
-    select(rows() - 1, columns() - 1);
-    select(1, 1);
+    setBlockFontSize({1, 0, rows() - 1, 0}, RowHeaderPoints);
+    setBlockFontSize({0, 1, 0, columns() - 1}, ColumnHeaderPoints);
+    startAtFirstCell();
 }
 
 void AnswerGrid::advance()

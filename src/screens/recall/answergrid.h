@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "widgets/grid.h"
+#include "widgets/questiongrid.h"
 
 namespace norvalis {
 
@@ -14,7 +14,7 @@ namespace norvalis {
 /// digits, so the digits just typed stay in it. The column headers are
 /// numbered for the current row, and the header cells of the current row and
 /// column are highlighted, however the current cell moves.
-class AnswerGrid : public Grid {
+class AnswerGrid : public QuestionGrid {
     Q_OBJECT
 public:
     /// Sets the grid up for a run of `digitCount` digits per question, whose

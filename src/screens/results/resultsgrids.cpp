@@ -39,17 +39,12 @@ QColor background(Verdict verdict)
 
 ResultsGrid::ResultsGrid(const QDomElement &questions, int questionCount, int maxQuestions, CellLayout cellLayout,
                          QWidget *parent)
-    : Grid(parent)
+    : QuestionGrid(maxQuestions, parent)
 {
     setObjectName(QStringLiteral("gSonuclar"));
     setAccessibleName(QStringLiteral("Results"));
     setEditable(false);
     setGridFontSize(ResultsPoints);
-    connect(this, &Grid::currentCellMoved, this, [this](int oldRow, int, int newRow, int newColumn) {
-        questiongrid::followCurrentCell(*this, oldRow, newRow, newColumn);
-    });
-
-    questiongrid::shape(*this, maxQuestions);
     setColumnWidthTwips(All, AnswerColumnTwips);
     setColumnWidthTwips(0, RowHeaderTwips);
     // A row is given its base height first, and the answer rows then 1.75 times
@@ -61,9 +56,6 @@ ResultsGrid::ResultsGrid(const QDomElement &questions, int questionCount, int ma
     const int rowLength = columns() - 1;
     const QList<QDomElement> store = questionstore::questionList(questions, questionCount);
     // Read out, a cell tells what its colour shows: right, wrong or empty.
-    setCellCaption([rowLength](int row, int column) {
-        return QStringLiteral("question %1").arg(questiongrid::questionAt(row, column, rowLength));
-    });
     setCellDescription([store, rowLength](int row, int column) {
         const QDomElement element = store.value(questiongrid::questionAt(row, column, rowLength) - 1);
         if (element.isNull())
@@ -81,11 +73,8 @@ ResultsGrid::ResultsGrid(const QDomElement &questions, int questionCount, int ma
         return QStringLiteral("%1, not answered").arg(question);
     });
     for (int r = 1; r < rows(); ++r) {
-        setText(r, 0, questiongrid::rowHeaderText(r, rowLength));
         setRowHeightTwips(r, answerRowTwips);
         for (int c = 1; c <= rowLength; ++c) {
-            if (r == 1)
-                setText(0, c, QString::number(c));
             const int q = questiongrid::questionAt(r, c, rowLength);
             if (q > questionCount)
                 continue;
@@ -96,8 +85,7 @@ ResultsGrid::ResultsGrid(const QDomElement &questions, int questionCount, int ma
             setText(r, c, resultCellText(question, answer, cellLayout));
         }
     }
-    select(rows() - 1, columns() - 1);
-    select(1, 1);
+    startAtFirstCell();
 }
 
 void fillScoreGrid(Grid &grid, int score)

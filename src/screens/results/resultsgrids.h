@@ -2,7 +2,7 @@
 #pragma once
 
 #include "core/runstate.h"
-#include "widgets/grid.h"
+#include "widgets/questiongrid.h"
 
 #include <QColor>
 #include <QDomElement>
@@ -23,7 +23,7 @@ inline constexpr QColor Score{255, 0, 0};
 /// tells right, wrong and empty answers apart. Cells beyond the run stay
 /// empty. The headers follow the current cell as on the answer grid. Filled
 /// once; nothing in it can be edited.
-class ResultsGrid : public Grid {
+class ResultsGrid : public QuestionGrid {
     Q_OBJECT
 public:
     /// Fills the grid from questions 1 .. questionCount of the store's
