@@ -69,6 +69,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -574,7 +575,8 @@ int main(int argc, char **argv)
                    "report");
         figure(prefix + "_sound_late_median", median(soundLate.late), "ms", std::nullopt, "report");
         figure(prefix + "_sound_late_p99", percentile(soundLate.late, 0.99), "ms", std::nullopt, "report");
-        figure(prefix + "_sound_drift", soundLate.drift(), "ms", std::nullopt, "<=1ms");
+        // The drift's size: onsets that come earlier and earlier are as far off as later and later ones.
+        figure(prefix + "_sound_drift", std::abs(soundLate.drift()), "ms", std::nullopt, "<=1ms");
         figure(prefix + "_sounds_heard", 100.0 * found / questions, "%", std::nullopt, ">=100%");
         std::fflush(stdout);
     }
