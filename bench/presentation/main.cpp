@@ -134,9 +134,9 @@ Figures figures(const std::vector<nanoseconds> &times, nanoseconds first, millis
     f.p99 = kit::percentile(late, 0.99);
     f.max = *std::max_element(late.begin(), late.end());
     // The drift: how much later the last question comes than the first, by
-    // the least-squares line through every lateness, which single late
-    // frames hardly move.
-    const kit::Line line = kit::fitLine(due, late);
+    // the robust line through every lateness, which a few very late frames
+    // (a stall of the machine) do not tilt.
+    const kit::Line line = kit::fitLineRobust(due, late);
     f.drift = line.slope * (due.back() - due.front());
     return f;
 }
