@@ -18,7 +18,7 @@ class RecordingSound final : public Sound {
 public:
     struct Call {
         QString word;
-        std::optional<std::chrono::nanoseconds> due; ///< empty for play(), the due time for playAt()
+        std::optional<std::chrono::nanoseconds> due; ///< the due time asked for
         std::chrono::nanoseconds at{};               ///< when the call was made, on the clock given (0 without one)
     };
 
@@ -27,7 +27,6 @@ public:
         : m_clock(&clock)
     { }
 
-    void play(const QString &word) override { calls.append({word, std::nullopt, now()}); }
     void playAt(const QString &word, std::chrono::nanoseconds due) override { calls.append({word, due, now()}); }
     void cancelScheduled() override { cancels.append(calls.size()); }
     void prepare() override { prepares.append(calls.size()); }

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // bench-audio-recovery: keeps asking the clip player for a beep every 300 ms,
-// half of them now and half a presentation interval ahead, and prints each time
+// half of them due at once and half a presentation interval ahead, and prints each time
 // the player finds or loses its stream, with the time since start, so that a
 // script can start, stop and restart the sound server around it and see the
 // sound come back. Also prints how long the longest call and the longest pause
@@ -60,10 +60,8 @@ int main(int argc, char **argv)
         if (++calls % 30 != 0)
             return;
         const int64_t before = steadyNs();
-        if (calls % 60 == 0)
-            player.play(QStringLiteral("beep"));
-        else
-            player.playAt(QStringLiteral("beep"), std::chrono::nanoseconds(before + 300'000'000));
+        const int64_t ahead = calls % 60 == 0 ? 0 : 300'000'000;
+        player.playAt(QStringLiteral("beep"), std::chrono::nanoseconds(before + ahead));
         longestCallNs = std::max(longestCallNs, steadyNs() - before);
     });
     beat.start(10);

@@ -5,6 +5,9 @@
 // same numbers as the baseline. For every question it records when the frame
 // holding its number reached the window system and when its sound was asked
 // for, against the question's ideal due time (first due + (k - 1) x T).
+// While the screen runs, it also takes what the process spends (CPU time of
+// all its threads, and of the main thread alone) and how late each tick of
+// the sequencer came against its due time, from the sequencer's own log.
 // It prints figures and asserts nothing.
 
 #include "core/clock.h"
@@ -25,7 +28,10 @@
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QEventLoop>
+#include <QLoggingCategory>
 #include <QTimer>
+
+#include <sys/resource.h>
 
 #include <algorithm>
 #include <chrono>
@@ -141,6 +147,27 @@ Figures figures(const std::vector<nanoseconds> &times, nanoseconds first, millis
     return f;
 }
 
+/// CPU time used so far, of the whole process or of the calling thread.
+nanoseconds cpuTime(int who)
+{
+    rusage usage{};
+    getrusage(who, &usage);
+    const auto time = [](const timeval &t) { return seconds(t.tv_sec) + microseconds(t.tv_usec); };
+    return time(usage.ru_utime) + time(usage.ru_stime);
+}
+
+/// How late the sequencer's ticks came: it logs, for each question, when it
+/// was due and when its tick ran (category norvalis.presentation, debug).
+std::vector<double> tickLateness;
+
+void noteTick(QtMsgType type, const QMessageLogContext &context, const QString &message)
+{
+    long long due = 0, ticked = 0;
+    if (type == QtDebugMsg && context.category && qstrcmp(context.category, "norvalis.presentation") == 0
+        && std::sscanf(qUtf8Printable(message), "question %*d (%*[^)]) due %lld ticked %lld", &due, &ticked) == 2)
+        tickLateness.push_back(double(ticked - due) / 1e6);
+}
+
 void print(const char *what, const Figures &f)
 {
     std::printf("  %-28s median %7.2f  p99 %7.2f  max %7.2f  drift %+7.2f ms", what, f.median, f.p99, f.max, f.drift);
@@ -174,7 +201,14 @@ Figures runScreen(QDomDocument &store, int count, float seconds, const Atlas &at
     screen->activateWindow();
     QEvent activate(QEvent::WindowActivate); // in case the display hands out no activation
     QCoreApplication::sendEvent(screen, &activate);
+    QLoggingCategory::setFilterRules(QStringLiteral("norvalis.presentation.debug=true"));
+    const QtMessageHandler previousHandler = qInstallMessageHandler(noteTick);
+    const nanoseconds cpuBefore = cpuTime(RUSAGE_SELF), mainBefore = cpuTime(RUSAGE_THREAD), wallBefore = clock.now();
     loop.exec();
+    const nanoseconds wall = clock.now() - wallBefore, cpu = cpuTime(RUSAGE_SELF) - cpuBefore,
+                      mainCpu = cpuTime(RUSAGE_THREAD) - mainBefore;
+    qInstallMessageHandler(previousHandler);
+    QLoggingCategory::setFilterRules(QString());
 
     const milliseconds interval(qRound(seconds * 1000.0));
     const nanoseconds first = sound.calls.front().due.value_or(sound.calls.front().at);
@@ -190,6 +224,15 @@ Figures runScreen(QDomDocument &store, int count, float seconds, const Atlas &at
     // the activation, a second ahead, is left out.
     print("sound asked for, a tick ahead", figures(asked, first - interval, interval, count, 2));
     print("sound due time passed", figures(due, first, interval, count));
+    std::printf("  %-28s median %7.3f  p90 %7.3f  p99 %7.3f  max %7.3f ms  (%zu ticks)\n",
+                "tick, by the sequencer's log", kit::median(tickLateness), kit::percentile(tickLateness, 0.9),
+                kit::percentile(tickLateness, 0.99), kit::percentile(tickLateness, 1.0), tickLateness.size());
+    const double share = 100.0 * double(cpu.count()) / double(wall.count());
+    std::printf("  CPU over the run (%.1f s): %.2f %% of a core, the main thread %.2f %%\n", toMs(wall) / 1000.0, share,
+                100.0 * double(mainCpu.count()) / double(wall.count()));
+    kit::figure("presentation.run_cpu", share, "%", std::nullopt, "<=1.5%");
+    kit::figure("presentation.tick_late_median", kit::median(tickLateness), "ms", std::nullopt, "report");
+    kit::figure("presentation.tick_late_p99", kit::percentile(tickLateness, 0.99), "ms", std::nullopt, "report");
     delete screen;
     return frames;
 }

@@ -12,7 +12,7 @@
 #include "screens/main/settingspanel.h"
 #include "screens/recall/answergrid.h"
 #include "skin/fonts.h"
-#include "skin/phasescreen.h"
+#include "screens/phasescreen.h"
 #include "sound/sound.h"
 
 #include "figure.h"

@@ -1,12 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "app/environment.h"
 #include "core/clock.h"
 #include "core/placement.h"
 #include "core/precisetimer.h"
 #include "screens/main/mainwindow.h"
-#include "skin/environment.h"
 #include "skin/fonts.h"
 #include "skin/liststyle.h"
-#include "skin/windowing.h"
 #include "sound/clipplayer.h"
 
 #include <QApplication>
@@ -140,7 +139,7 @@ int main(int argc, char *argv[])
     mallopt(M_MMAP_THRESHOLD, 256 * 1024);
     // On a Wayland session the program runs through XWayland, where it can
     // place its windows, unless the user asked for a platform.
-    const QString platform = norvalis::windowing::defaultPlatform(
+    const QString platform = norvalis::environment::defaultPlatform(
         qEnvironmentVariable("QT_QPA_PLATFORM"), qEnvironmentVariable("XDG_SESSION_TYPE"),
         qEnvironmentVariable("WAYLAND_DISPLAY"), qEnvironmentVariable("DISPLAY"));
     if (!platform.isEmpty())

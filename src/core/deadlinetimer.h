@@ -4,6 +4,7 @@
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <utility>
 
 namespace norvalis {
 
@@ -23,12 +24,21 @@ public:
     virtual bool isArmed() const = 0;
 };
 
-/// Makes deadline timers; the program's one is precise, tests use a fake.
+/// Makes deadline timers of two kinds: precise ones for what is seen or heard
+/// at its due time (the presentation's ticks), and coarse ones for everything
+/// else, which sleep until their deadline and may fire a millisecond or two
+/// after it. Neither kind ever fires before its deadline. Tests use a fake.
 class DeadlineTimerFactory {
 public:
     virtual ~DeadlineTimerFactory() = default;
-    /// A new, unarmed timer that calls `onTimeout` when its deadline is reached.
+    /// A new, unarmed precise timer that calls `onTimeout` when its deadline is reached.
     virtual std::unique_ptr<DeadlineTimer> create(std::function<void()> onTimeout) = 0;
+    /// A new, unarmed coarse timer that calls `onTimeout` when its deadline is
+    /// reached. A factory with only one kind of timer makes that one.
+    virtual std::unique_ptr<DeadlineTimer> createCoarse(std::function<void()> onTimeout)
+    {
+        return create(std::move(onTimeout));
+    }
 };
 
 } // namespace norvalis

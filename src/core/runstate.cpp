@@ -11,15 +11,28 @@ namespace {
 struct DigitRow {
     const char *digits;
     DigitRule rule;
-    std::uint8_t cellLayout;
+    CellLayout cellLayout;
 };
 
 constexpr std::array<DigitRow, 4> digitTable{{
-    {"1", {600, 3}, 2},
-    {"2", {300, 4}, 1},
-    {"3", {100, 6}, 1},
-    {"4", {50, 12}, 1},
+    {"1", {600, 3}, CellLayout::SideBySide},
+    {"2", {300, 4}, CellLayout::Stacked},
+    {"3", {100, 6}, CellLayout::Stacked},
+    {"4", {50, 12}, CellLayout::Stacked},
 }};
+
+/// The run type at a position of the type list; Flash Numbers for none.
+RunType runTypeAt(int position)
+{
+    switch (position) {
+    case static_cast<int>(RunType::Spoken):
+        return RunType::Spoken;
+    case static_cast<int>(RunType::Silent):
+        return RunType::Silent;
+    default:
+        return RunType::Flash;
+    }
+}
 
 } // namespace
 
@@ -69,8 +82,7 @@ void captureSettings(RunState &state, const SettingsChoice &choice)
     state.questionCount = static_cast<std::int16_t>(choice.questionsText.toInt());
     state.flashSeconds = choice.durationText.toFloat();
     state.digitCount = static_cast<std::int16_t>(choice.digitsText.toInt());
-    state.isSpoken = choice.typePosition == static_cast<int>(RunType::Spoken);
-    state.isSilent = choice.typePosition == static_cast<int>(RunType::Silent);
+    state.runType = runTypeAt(choice.typePosition);
     const auto seconds = static_cast<std::int16_t>(state.digitRule.recallSecondsPerQuestion * state.questionCount);
     state.recallTimeLimit = static_cast<float>(seconds);
 }

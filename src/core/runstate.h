@@ -2,7 +2,6 @@
 #pragma once
 
 #include <QDomDocument>
-#include <QRect>
 #include <QString>
 #include <QStringList>
 
@@ -16,24 +15,28 @@ struct DigitRule {
     std::int16_t recallSecondsPerQuestion = 0; ///< recall time granted per question
 };
 
+/// The run types, in the order of the type list.
+enum class RunType { Flash = 0, Spoken = 1, Silent = 2 };
+
+/// How a results cell shows a question and its answer.
+enum class CellLayout : std::uint8_t {
+    Stacked,    ///< one above the other
+    SideBySide, ///< side by side, "question/answer"
+};
+
 /// The values every screen shares during a run. Owned by the main window and
 /// handed to the phase screens by reference; nothing of it is saved.
 struct RunState {
-    QRect textRect;                 ///< scratch rectangle a painter fills before each text draw
     QDomDocument questionDoc;       ///< question store of the current or last run
     bool runActive = false;         ///< from "START" until the run is left
     std::int16_t questionCount = 0; ///< 10 to 600 in steps of 10
     std::int16_t digitCount = 0;    ///< digits per number, 1 to 4
     DigitRule digitRule;
-    std::uint8_t cellLayout = 0;  ///< results cell: 2 = side by side, 1 = one above the other
-    bool isSpoken = false;        ///< "Spoken Numbers"
-    bool isSilent = false;        ///< "No Sound"
+    CellLayout cellLayout = CellLayout::Stacked;
+    RunType runType = RunType::Flash;
     float flashSeconds = 0.0f;    ///< time given to each number, 0.3 to 5.0
     float recallTimeLimit = 0.0f; ///< seconds allowed for recall, 30 to 1800
 };
-
-/// Positions of the run types in the type list.
-enum class RunType { Flash = 0, Spoken = 1, Silent = 2 };
 
 /// The choices of the settings panel as the user sees them.
 struct SettingsChoice {

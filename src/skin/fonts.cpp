@@ -20,8 +20,8 @@ const QString ArialFamily = QStringLiteral("Liberation Sans");
 
 // fontconfig, through which Qt finds and draws fonts on Linux, would read the
 // system's configuration and the templates beside it (some seventy files) and
-// the lists of every installed font when it first starts: a few milliseconds
-// of the program's start, for faces it never draws with. It gets this
+// the lists of every installed font when it first starts, which lengthens
+// the program's start (bench/startup measures it) for faces it never draws with. It gets this
 // configuration instead and knows only the faces registered below. Its
 // rendering settings are those the system gives by default: slight hinting,
 // antialiasing, the default LCD filter; the sub-pixel order is left to the

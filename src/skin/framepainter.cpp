@@ -8,10 +8,9 @@ namespace norvalis {
 
 void drawControlFrame(Surface &screen, const Atlas &atlas, const QRect &control)
 {
-    screen.setPersistent(true);
+    const PersistentDrawing persistent(screen);
     paintPlan(screen, atlas, controlFramePlan(control));
     screen.show();
-    screen.setPersistent(false);
 }
 
 } // namespace norvalis

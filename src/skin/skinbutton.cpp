@@ -48,28 +48,15 @@ SkinButton::SkinButton(const Atlas &atlas, const QString &caption, QWidget *pare
 
 SkinButton::~SkinButton() = default;
 
-void SkinButton::drawButtonFace(char state)
+void SkinButton::drawButtonFace(atlas::FaceRow face)
 {
-    atlas::FaceRow row;
-    switch (state) {
-    case 'N':
-        row = atlas::FaceRow::Normal;
-        break;
-    case 'H':
-        row = atlas::FaceRow::Hover;
-        break;
-    case 'P':
-        row = atlas::FaceRow::Pressed;
-        break;
-    default:
-        return;
-    }
     Surface &s = m_surface;
-    paintPlan(s, m_atlas, buttonFacePlan(width(), row));
+    paintPlan(s, m_atlas, buttonFacePlan(width(), face));
     while (m_font.pointSizeF() > 1 && width() - 20 < s.textExtent(caption(), m_font).width())
         m_font.setPointSizeF(m_font.pointSizeF() - 1);
-    s.drawText(rect(), caption(), m_font, state == 'N' ? NormalCaption : ActiveCaption, TextAlign::CentredSingleLine);
-    emit facePainted(state);
+    s.drawText(rect(), caption(), m_font, face == atlas::FaceRow::Normal ? NormalCaption : ActiveCaption,
+               TextAlign::CentredSingleLine);
+    emit facePainted(face);
 }
 
 bool SkinButton::holdsGrab() const
@@ -81,10 +68,10 @@ void SkinButton::followPointer(QPoint at, Qt::MouseButtons held)
 {
     const bool in = inside(at, size());
     if (!in && m_hover && holdsGrab())
-        drawButtonFace('N');
+        drawButtonFace(atlas::FaceRow::Normal);
     if (in) {
         if (!m_hover) {
-            drawButtonFace(held == Qt::LeftButton ? 'P' : 'H');
+            drawButtonFace(held == Qt::LeftButton ? atlas::FaceRow::Pressed : atlas::FaceRow::Hover);
             grabMouse();
         }
         m_hover = true;
@@ -147,7 +134,7 @@ void SkinButton::mousePressEvent(QMouseEvent *event)
         followPointer(event->position().toPoint(), event->buttons() & ~event->button());
     m_pressedInside = rect().contains(event->position().toPoint());
     if (m_hover)
-        drawButtonFace('P');
+        drawButtonFace(atlas::FaceRow::Pressed);
 }
 
 void SkinButton::mouseReleaseEvent(QMouseEvent *event)
@@ -182,7 +169,7 @@ void SkinButton::keyPressEvent(QKeyEvent *event)
     }
     QAbstractButton::keyPressEvent(event);
     if (isSpace(event) && isDown())
-        drawButtonFace('P');
+        drawButtonFace(atlas::FaceRow::Pressed);
 }
 
 void SkinButton::keyReleaseEvent(QKeyEvent *event)
@@ -221,11 +208,10 @@ void SkinButton::paintEvent(QPaintEvent *event)
 void SkinButton::paintNormalPersistently()
 {
     Surface &s = m_surface;
-    s.setPersistent(true);
+    const PersistentDrawing persistent(s);
     s.clear();
-    drawButtonFace('N');
+    drawButtonFace(atlas::FaceRow::Normal);
     s.show();
-    s.setPersistent(false);
 }
 
 } // namespace norvalis

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "skin/atlasregions.h"
 #include "skin/surface.h"
 
 #include <QAbstractButton>
@@ -37,12 +38,12 @@ public:
 
     Surface &surface() { return m_surface; }
 
-    /// Paints face "N", "H" or "P" with the caption into the current target; other codes paint nothing.
-    void drawButtonFace(char state);
+    /// Paints the normal, hover or pressed face with the caption into the current target.
+    void drawButtonFace(atlas::FaceRow face);
 
 signals:
     /// A face was painted (for those who watch the button's looks).
-    void facePainted(char state);
+    void facePainted(atlas::FaceRow face);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;

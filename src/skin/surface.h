@@ -146,6 +146,25 @@ private:
     std::function<void()> m_compose;
 };
 
+/// While it lives, its surface draws into the persistent image; then the
+/// surface draws where it drew before.
+class PersistentDrawing {
+public:
+    explicit PersistentDrawing(Surface &surface)
+        : m_surface(surface)
+        , m_was(surface.isPersistent())
+    {
+        surface.setPersistent(true);
+    }
+    ~PersistentDrawing() { m_surface.setPersistent(m_was); }
+    PersistentDrawing(const PersistentDrawing &) = delete;
+    PersistentDrawing &operator=(const PersistentDrawing &) = delete;
+
+private:
+    Surface &m_surface;
+    bool m_was;
+};
+
 /// Reads a byte of every memory page that rows `rows.first` up to (not
 /// including) `rows.second` of `image` take, so that drawing them soon after
 /// finds them in memory. Rows are logical: at a device pixel ratio other than

@@ -9,12 +9,12 @@ namespace norvalis::windowing {
 
 namespace {
 std::optional<bool> placeable;
+} // namespace
 
 bool waylandSession(const QString &sessionType, const QString &waylandDisplay)
 {
     return !waylandDisplay.isEmpty() || sessionType.compare(QLatin1String("wayland"), Qt::CaseInsensitive) == 0;
 }
-} // namespace
 
 bool canPlaceWindows()
 {
@@ -36,14 +36,6 @@ bool placesOwnWindows(const QString &platformName, const QString &sessionType, c
 void setCanPlaceWindows(bool can)
 {
     placeable = can;
-}
-
-QString defaultPlatform(const QString &platformAsked, const QString &sessionType, const QString &waylandDisplay,
-                        const QString &x11Display)
-{
-    if (!platformAsked.isEmpty() || x11Display.isEmpty())
-        return {};
-    return waylandSession(sessionType, waylandDisplay) ? QStringLiteral("xcb") : QString();
 }
 
 } // namespace norvalis::windowing

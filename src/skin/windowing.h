@@ -20,10 +20,8 @@ bool placesOwnWindows(const QString &platformName, const QString &sessionType, c
 /// Acts as on a window system that can, or cannot, place windows (for tests).
 void setCanPlaceWindows(bool can);
 
-/// The Qt platform to ask for when the user asked for none: on a Wayland
-/// session with an X server at hand (XWayland) "xcb", where placement works as
-/// on X11; otherwise nothing, and Qt chooses.
-QString defaultPlatform(const QString &platformAsked, const QString &sessionType, const QString &waylandDisplay,
-                        const QString &x11Display);
+/// Whether the session is a Wayland session, by its type (XDG_SESSION_TYPE)
+/// or its Wayland display (WAYLAND_DISPLAY).
+bool waylandSession(const QString &sessionType, const QString &waylandDisplay);
 
 } // namespace norvalis::windowing

@@ -39,12 +39,6 @@ void ClipFeed::attach(PlaybackStream *stream, int64_t now)
     forgetTiming();
 }
 
-void ClipFeed::play(const QString &word)
-{
-    if (m_stream)
-        m_mixer.startAt(word, m_mixer.position());
-}
-
 void ClipFeed::dropOverdue(int64_t now)
 {
     std::erase_if(m_waiting, [&](const Waiting &w) {

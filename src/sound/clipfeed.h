@@ -57,8 +57,6 @@ public:
     /// sounded yet wait for their time on the new one.
     void attach(PlaybackStream *stream, int64_t now);
 
-    /// Plays the clip of `word` as soon as possible; nothing without a stream.
-    void play(const QString &word);
     /// Plays the clip of `word` to be heard at `due` plus the onset delay (see
     /// Sound::playAt). Asked after the frames of that moment were written, it
     /// goes into them while they have not been heard (they are written again);

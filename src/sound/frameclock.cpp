@@ -37,7 +37,7 @@ void FrameClock::addRead(int64_t time, int64_t frames)
         --m_count;
     }
     int64_t best = m_reads[m_head].offset;
-    for (int i = 1; i < m_count; ++i)
+    for (std::size_t i = 1; i < m_count; ++i)
         best = std::min(best, m_reads[(m_head + i) % capacity].offset);
     m_bestOffset = best;
 }

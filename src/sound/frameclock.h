@@ -61,15 +61,15 @@ private:
         int64_t time;
         int64_t offset; // time - frames / rate, in ns
     };
-    static constexpr int capacity = 512;
+    static constexpr std::size_t capacity = 512;
 
     int m_rate;
     int64_t m_window;
     int64_t m_settle;
     std::optional<int64_t> m_firstRead;
     std::array<Read, capacity> m_reads{};
-    int m_head = 0; // index of the oldest kept read
-    int m_count = 0;
+    std::size_t m_head = 0; // index of the oldest kept read
+    std::size_t m_count = 0;
     std::optional<int64_t> m_bestOffset;
 };
 

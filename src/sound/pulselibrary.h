@@ -44,8 +44,8 @@ namespace norvalis {
 /// The program does not link the library: it and the libraries it pulls in
 /// (codecs, systemd, ...) would be mapped and relocated at every start, while
 /// sound is only needed once a run begins. The player loads it when it first
-/// opens a stream and calls it through this table, whose entries have the
-/// types of the library's own declarations.
+/// connects to a server and calls it through this table, whose entries have
+/// the types of the library's own declarations.
 struct PulseLibrary {
 #define NORVALIS_PULSE_ENTRY(name) decltype(&::pa_##name) name = nullptr;
     NORVALIS_PULSE_FUNCTIONS(NORVALIS_PULSE_ENTRY)

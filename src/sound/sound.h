@@ -17,9 +17,6 @@ class Sound {
 public:
     virtual ~Sound() = default;
 
-    /// Plays the clip of `word` now.
-    virtual void play(const QString &word) = 0;
-
     /// Plays the clip of `word` so that its onset is heard a short, constant
     /// time after `due`, a time on std::chrono::steady_clock (its
     /// time_since_epoch). The call may come well ahead of `due` (seconds, even):

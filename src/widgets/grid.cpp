@@ -364,8 +364,8 @@ Qt::Alignment Grid::cellAlignment(int row, int column) const
     const QVariant own = ownValue(row, column, Qt::TextAlignmentRole);
     if (own.isValid())
         return Qt::Alignment(own.toInt());
-    return column >= 0 && column < int(m_columnAlignment.size()) ? m_columnAlignment[column]
-                                                                 : Qt::AlignLeft | Qt::AlignVCenter;
+    return column >= 0 && column < m_columnAlignment.size() ? m_columnAlignment[column]
+                                                            : Qt::AlignLeft | Qt::AlignVCenter;
 }
 
 void Grid::setColumnWidthTwips(int column, int twips)
@@ -513,7 +513,7 @@ void Grid::mergeColumns(const CellBlock &block)
 
 void Grid::mergeColumn(int column)
 {
-    const bool merging = m_mergeCells && column >= 0 && column < int(m_mergeColumn.size()) && m_mergeColumn[column];
+    const bool merging = m_mergeCells && column >= 0 && column < m_mergeColumn.size() && m_mergeColumn[column];
     if (!merging && !m_mergeCells)
         return; // nothing was ever merged in a grid that does not merge
     for (int r = 0; r < rowCount(); ++r)
@@ -587,17 +587,17 @@ QChar Grid::filtered(const QKeyEvent *event, bool editing) const
     } else {
         switch (event->key()) {
         case Qt::Key_Backspace:
-            typed = QChar(8);
+            typed = typedChar(ControlKey::Backspace);
             break;
         case Qt::Key_Tab:
-            typed = QChar(9);
+            typed = typedChar(ControlKey::Tab);
             break;
         case Qt::Key_Return:
         case Qt::Key_Enter:
-            typed = QChar(13);
+            typed = typedChar(ControlKey::Enter);
             break;
         case Qt::Key_Escape:
-            typed = QChar(27);
+            typed = typedChar(ControlKey::Escape);
             break;
         default:
             return {};
@@ -654,11 +654,11 @@ bool Grid::editorKey(QKeyEvent *event)
         return false;
     }
     const QChar typed = filtered(event, true);
-    if (typed == QChar(13)) {
+    if (typed == typedChar(ControlKey::Enter)) {
         commitEdit();
         return false;
     }
-    return typed == QChar(8) || isDigit(typed);
+    return typed == typedChar(ControlKey::Backspace) || isDigit(typed);
 }
 
 bool Grid::edit(const QModelIndex &index, EditTrigger trigger, QEvent *event)

@@ -44,6 +44,12 @@ public:
     static constexpr int All = -1;
     static constexpr int TwipsPerPixel = 15;
 
+    /// The keys without text that reach a key filter, as the control
+    /// characters they stand for.
+    enum class ControlKey : char16_t { Backspace = 0x08, Tab = 0x09, Enter = 0x0d, Escape = 0x1b };
+    /// The character a key filter sees for `key`.
+    static constexpr QChar typedChar(ControlKey key) { return QChar(static_cast<char16_t>(key)); }
+
     /// Decides what a typed character becomes: the character itself, another
     /// one, or QChar() to discard it. `editing` tells whether the cell editor is open.
     using KeyFilter = std::function<QChar(QChar typed, bool editing)>;
@@ -178,8 +184,8 @@ private:
     bool m_editable = true;
     bool m_mergeCells = false;
     bool m_gridLines = true;
-    std::vector<bool> m_mergeColumn;
-    std::vector<Qt::Alignment> m_columnAlignment;
+    QList<bool> m_mergeColumn;
+    QList<Qt::Alignment> m_columnAlignment;
     KeyFilter m_keyFilter;
     std::function<QString(int, int)> m_caption;
     std::function<QString(int, int)> m_describe;

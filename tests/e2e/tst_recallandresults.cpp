@@ -89,18 +89,18 @@ QString colourName(QRgb c)
 /// Where things are on the 1280 x 1024 screen, laid out here with the
 /// program's own windows, grids and layout functions.
 struct Places {
-    QRect digits;                         ///< the digits list of the settings panel
-    QRect duration;                       ///< the duration list
-    QRect questions;                      ///< the question list
-    QRect start;                          ///< "START"
-    QRect panel;                          ///< the presentation's question panel
-    QRect recallFinish;                   ///< "Finish" of the recall screen
-    QRect resultsFinish;                  ///< "Finish" of the results screen
-    QRect score;                          ///< the score grid
-    QPoint closeGlyph;                    ///< the close glyph of the main window's strip
-    QRect twoDigitCell;                   ///< the first cell of the recall grid of a two-digit run
-    std::array<QRect, 26> recallCells{};  ///< recall grid, row 1, columns 1 to 25
-    std::array<QRect, 26> resultsCells{}; ///< results grid, row 1, columns 1 to 25
+    QRect digits;                                 ///< the digits list of the settings panel
+    QRect duration;                               ///< the duration list
+    QRect questions;                              ///< the question list
+    QRect start;                                  ///< "START"
+    QRect panel;                                  ///< the presentation's question panel
+    QRect recallFinish;                           ///< "Finish" of the recall screen
+    QRect resultsFinish;                          ///< "Finish" of the results screen
+    QRect score;                                  ///< the score grid
+    QPoint closeGlyph;                            ///< the close glyph of the main window's strip
+    QRect twoDigitCell;                           ///< the first cell of the recall grid of a two-digit run
+    QList<QRect> recallCells = QList<QRect>(26);  ///< recall grid, row 1, columns 1 to 25
+    QList<QRect> resultsCells = QList<QRect>(26); ///< results grid, row 1, columns 1 to 25
 };
 
 Places layOut()

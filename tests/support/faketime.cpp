@@ -7,11 +7,12 @@ namespace norvalis::testing {
 
 class FakeTime::Timer final : public DeadlineTimer {
 public:
-    Timer(FakeTime &time, std::function<void()> onTimeout)
-        : time(&time)
-        , onTimeout(std::move(onTimeout))
+    Timer(FakeTime &owner, Kind timerKind, std::function<void()> callback)
+        : time(&owner)
+        , kind(timerKind)
+        , onTimeout(std::move(callback))
     {
-        time.m_timers.push_back(this);
+        owner.m_timers.push_back(this);
     }
     ~Timer() override
     {
@@ -27,6 +28,7 @@ public:
     bool isArmed() const override { return armed; }
 
     FakeTime *time;
+    const Kind kind;
     std::function<void()> onTimeout;
     std::chrono::nanoseconds due{};
     bool armed = false;
@@ -40,7 +42,12 @@ FakeTime::~FakeTime()
 
 std::unique_ptr<DeadlineTimer> FakeTime::create(std::function<void()> onTimeout)
 {
-    return std::make_unique<Timer>(*this, std::move(onTimeout));
+    return std::make_unique<Timer>(*this, Kind::Precise, std::move(onTimeout));
+}
+
+std::unique_ptr<DeadlineTimer> FakeTime::createCoarse(std::function<void()> onTimeout)
+{
+    return std::make_unique<Timer>(*this, Kind::Coarse, std::move(onTimeout));
 }
 
 FakeTime::Timer *FakeTime::earliestDue(std::chrono::nanoseconds limit) const
@@ -88,6 +95,18 @@ std::optional<std::chrono::nanoseconds> FakeTime::lastDeadline() const
 int FakeTime::armedCount() const
 {
     return static_cast<int>(std::count_if(m_timers.begin(), m_timers.end(), [](const Timer *t) { return t->armed; }));
+}
+
+int FakeTime::timerCount(Kind kind) const
+{
+    return static_cast<int>(
+        std::count_if(m_timers.begin(), m_timers.end(), [kind](const Timer *t) { return t->kind == kind; }));
+}
+
+std::optional<FakeTime::Kind> FakeTime::nextDeadlineKind() const
+{
+    const Timer *t = earliestDue(std::chrono::nanoseconds::max());
+    return t ? std::optional(t->kind) : std::nullopt;
 }
 
 } // namespace norvalis::testing

@@ -47,7 +47,7 @@ QWidget *keyTarget(Grid &grid)
     return focus && (focus == &grid || grid.isAncestorOf(focus)) ? focus : nullptr;
 }
 
-QString focusProblem(int position)
+QString focusProblem(qsizetype position)
 {
     const QWidget *focus = QApplication::focusWidget();
     return QStringLiteral("key %1: the keyboard focus is on %2, not on the grid")
@@ -60,7 +60,7 @@ QString focusProblem(int position)
 QString typeKeys(Grid &grid, const QString &keys)
 {
     static const QRegularExpression named(QStringLiteral("\\{([a-z+]+)(?::(\\d+),(\\d+))?(?:\\*(\\d+))?\\}"));
-    for (int i = 0; i < keys.size();) {
+    for (qsizetype i = 0; i < keys.size();) {
         if (keys.at(i) != QLatin1Char('{')) {
             QWidget *target = keyTarget(grid);
             if (!target)

@@ -203,11 +203,11 @@ public:
         : feed(fixtureMixer(), rate, {onsetDelay, 0})
     { }
 
-    void open(int64_t now)
+    void open(int64_t at)
     {
-        stream = std::make_unique<FakeStream>(speaker, now, buffer);
+        stream = std::make_unique<FakeStream>(speaker, at, buffer);
         streams.push_back(stream.get());
-        feed.attach(stream.get(), now);
+        feed.attach(stream.get(), at);
     }
 
     /// Runs to `until`; `held(t)` says whether the server is held up at t. A
@@ -345,7 +345,8 @@ void TestClipFeed::afterAHoldUpOnlyClipsStillAheadPlayOnTheGrid_data()
     for (bool spoken : {false, true}) {
         const char *kind = spoken ? "spoken" : "beeps";
         for (int64_t stall : {300 * ms, 1000 * ms, 10'000 * ms})
-            QTest::addRow("%s, stall of %lld ms", kind, (long long)(stall / ms)) << spoken << stall << streamBuffer;
+            QTest::addRow("%s, stall of %lld ms", kind, static_cast<long long>(stall / ms))
+                << spoken << stall << streamBuffer;
         QTest::addRow("%s, stall of 300 ms, buffer of 350 ms", kind) << spoken << 300 * ms << longBuffer;
         QTest::addRow("%s, stall of 150 ms, buffer of 350 ms", kind) << spoken << 150 * ms << longBuffer;
     }
@@ -405,7 +406,8 @@ void TestClipFeed::aServerThatOnlyStopsAskingPlaysEveryClipOnTime_data()
     // buffer (350 ms), as when the server's main thread is kept from running.
     for (bool spoken : {false, true})
         for (int64_t deafFor : {150 * ms, 300 * ms})
-            QTest::addRow("%s, no request for %lld ms", spoken ? "spoken" : "beeps", (long long)(deafFor / ms))
+            QTest::addRow("%s, no request for %lld ms", spoken ? "spoken" : "beeps",
+                          static_cast<long long>(deafFor / ms))
                 << spoken << deafFor;
 }
 
@@ -661,7 +663,8 @@ void TestClipFeed::aStreamThatStartsLatePlaysEveryClipStillAhead_data()
     // device's late start must not make it late.
     for (bool spoken : {false, true}) {
         for (int64_t startsAfter : {300 * ms, 800 * ms, 1500 * ms})
-            QTest::addRow("%s, device starts after %lld ms", spoken ? "spoken" : "beeps", (long long)(startsAfter / ms))
+            QTest::addRow("%s, device starts after %lld ms", spoken ? "spoken" : "beeps",
+                          static_cast<long long>(startsAfter / ms))
                 << spoken << 1000 * ms << startsAfter;
         QTest::addRow("%s, opened 200 ms ahead, device starts after 100 ms", spoken ? "spoken" : "beeps")
             << spoken << 200 * ms << 100 * ms;

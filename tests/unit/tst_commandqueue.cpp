@@ -60,6 +60,41 @@ private slots:
         QVERIFY(drainAll(queue).isEmpty()); // once
     }
 
+    void aFullRingRefusesAClipButNeverACancel()
+    {
+        CommandQueue queue;
+        fill(queue);
+        QVERIFY(!queue.push(Command::PlayAt, QStringLiteral("refused"), 99));
+        queue.pushCancel();
+        QCOMPARE(queue.dropped(), 1); // the clip, not the cancel
+        const QList<Taken> taken = drainAll(queue);
+        QCOMPARE(taken.size(), int(CommandQueue::Capacity) + 1);
+        QCOMPARE(taken.last().command, Command::Cancel);
+        for (const Taken &t : taken)
+            QVERIFY(t.word != QStringLiteral("refused"));
+    }
+
+    void aCancelKeptAsideComesBeforeWhatIsAskedAfterIt()
+    {
+        // The audio thread takes the full ring while the caller cancels, and
+        // then asks for a clip once there is room: the clip comes after the
+        // cancel, and is not silenced by it.
+        CommandQueue queue;
+        fill(queue);
+        bool cancelled = false;
+        queue.drain([&](Command, const QString &, int64_t) {
+            if (!cancelled) {
+                cancelled = true;
+                queue.pushCancel(); // the ring is still full: kept aside
+            }
+        });
+        QVERIFY(queue.push(Command::PlayAt, QStringLiteral("after"), 100));
+        const QList<Taken> taken = drainAll(queue);
+        QCOMPARE(taken.size(), 2);
+        QCOMPARE(taken[0].command, Command::Cancel);
+        QCOMPARE(taken[1].word, QStringLiteral("after"));
+    }
+
     void aCancelWithRoomGoesInOrder()
     {
         CommandQueue queue;

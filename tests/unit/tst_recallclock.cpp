@@ -147,6 +147,30 @@ private slots:
         QCOMPARE(recall.events.mid(drawn), (QStringList{"00:10", "00:19"}));
     }
 
+    void ticksOnACoarseTimerWithoutDrift()
+    {
+        // The clock shows whole seconds, so it sleeps on a coarse timer, whose
+        // ticks come a little late every time: it must aim each one at the
+        // absolute schedule again, never at an interval from the late tick,
+        // or the lateness would add up. A run whose every tick comes 1.7 ms
+        // late draws what an exact one draws and ends on the same tick.
+        Recall exact(30), late(30);
+        QCOMPARE(late.time.timerCount(FakeTime::Kind::Coarse), 1);
+        QCOMPARE(late.time.timerCount(FakeTime::Kind::Precise), 0);
+        exact.clock->activate();
+        exact.advanceTo(30s);
+        late.clock->activate();
+        for (int k = 1; late.time.nextDeadline(); ++k) {
+            const nanoseconds due = late.start + k * RecallClock::TickInterval;
+            QCOMPARE(late.time.nextDeadline(), std::optional(due));
+            QCOMPARE(late.time.nextDeadlineKind(), std::optional(FakeTime::Kind::Coarse));
+            late.time.setNow(due + 1700us);
+            late.time.fireDue();
+        }
+        QCOMPARE(late.events, exact.events);
+        QCOMPARE(late.time.now(), late.start + 30s + 1700us);
+    }
+
     void aLateTickIsNotFollowedByABurst_data()
     {
         QTest::addColumn<int>("lateAtMs");

@@ -14,18 +14,18 @@ private slots:
         QTest::addColumn<QString>("digits");
         QTest::addColumn<int>("maxQuestions");
         QTest::addColumn<int>("secondsPerQuestion");
-        QTest::addColumn<int>("cellLayout");
-        QTest::newRow("1") << "1" << 600 << 3 << 2;
-        QTest::newRow("2") << "2" << 300 << 4 << 1;
-        QTest::newRow("3") << "3" << 100 << 6 << 1;
-        QTest::newRow("4") << "4" << 50 << 12 << 1;
+        QTest::addColumn<CellLayout>("cellLayout");
+        QTest::newRow("1") << "1" << 600 << 3 << CellLayout::SideBySide;
+        QTest::newRow("2") << "2" << 300 << 4 << CellLayout::Stacked;
+        QTest::newRow("3") << "3" << 100 << 6 << CellLayout::Stacked;
+        QTest::newRow("4") << "4" << 50 << 12 << CellLayout::Stacked;
     }
     void digitRuleSetsLimitsAndLayout()
     {
         QFETCH(QString, digits);
         QFETCH(int, maxQuestions);
         QFETCH(int, secondsPerQuestion);
-        QFETCH(int, cellLayout);
+        QFETCH(CellLayout, cellLayout);
         RunState state;
         applyDigitRule(state, digits);
         QCOMPARE(state.digitRule.maxQuestions, maxQuestions);
@@ -44,7 +44,7 @@ private slots:
         applyDigitRule(state, QStringLiteral("2"));
         applyDigitRule(state, QStringLiteral("5"));
         QCOMPARE(state.digitRule.maxQuestions, 300);
-        QCOMPARE(state.cellLayout, 1);
+        QCOMPARE(state.cellLayout, CellLayout::Stacked);
     }
 
     void questionCountIsClampedToTheRule_data()
@@ -112,8 +112,8 @@ private slots:
         QCOMPARE(state.digitCount, digits.toInt());
         QCOMPARE(state.flashSeconds, flashSeconds);
         QCOMPARE(state.recallTimeLimit, recallLimit);
-        QCOMPARE(state.isSpoken, spoken);
-        QCOMPARE(state.isSilent, silent);
+        QCOMPARE(state.runType == RunType::Spoken, spoken);
+        QCOMPARE(state.runType == RunType::Silent, silent);
     }
 
     // The duration must read "." as the decimal point whatever the user's locale says.

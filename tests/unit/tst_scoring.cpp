@@ -14,7 +14,7 @@ namespace {
 /// A store holding these questions and answers, one element per pair.
 QDomDocument storeOf(const QStringList &questions, const QStringList &answers)
 {
-    QDomDocument doc = qs::build(questions.size());
+    QDomDocument doc = qs::build(static_cast<int>(questions.size()));
     const QDomElement all = qs::questionsElement(doc);
     for (int i = 0; i < questions.size(); ++i) {
         QDomElement q = qs::question(all, i + 1);
@@ -83,34 +83,34 @@ private slots:
     {
         QTest::addColumn<QString>("question");
         QTest::addColumn<QString>("answer");
-        QTest::addColumn<int>("cellLayout");
+        QTest::addColumn<CellLayout>("cellLayout");
         QTest::addColumn<Verdict>("verdict");
         QTest::addColumn<QString>("text");
 
         QTest::newRow("right, side by side") << "8"
-                                             << "8" << 2 << Verdict::Right << "8";
+                                             << "8" << CellLayout::SideBySide << Verdict::Right << "8";
         QTest::newRow("right, stacked") << "47"
-                                        << "47" << 1 << Verdict::Right << "47";
+                                        << "47" << CellLayout::Stacked << Verdict::Right << "47";
         QTest::newRow("wrong, side by side") << "8"
-                                             << "5" << 2 << Verdict::Wrong << "8/5";
+                                             << "5" << CellLayout::SideBySide << Verdict::Wrong << "8/5";
         QTest::newRow("wrong, stacked") << "47"
-                                        << "74" << 1 << Verdict::Wrong << "47\r\n74";
+                                        << "74" << CellLayout::Stacked << Verdict::Wrong << "47\r\n74";
         QTest::newRow("empty, side by side") << "2"
-                                             << "" << 2 << Verdict::Missing << "2/";
+                                             << "" << CellLayout::SideBySide << Verdict::Missing << "2/";
         QTest::newRow("empty, stacked") << "305"
-                                        << "" << 1 << Verdict::Missing << "305\r\n";
+                                        << "" << CellLayout::Stacked << Verdict::Missing << "305\r\n";
         QTest::newRow("a digit short") << "305"
-                                       << "35" << 1 << Verdict::Wrong << "305\r\n35";
+                                       << "35" << CellLayout::Stacked << Verdict::Wrong << "305\r\n35";
         QTest::newRow("leading zero") << "7"
-                                      << "07" << 2 << Verdict::Wrong << "7/07";
+                                      << "07" << CellLayout::SideBySide << Verdict::Wrong << "7/07";
         QTest::newRow("a space is an answer") << "7"
-                                              << " " << 2 << Verdict::Wrong << "7/ ";
+                                              << " " << CellLayout::SideBySide << Verdict::Wrong << "7/ ";
     }
     void resultCellTellsRightWrongAndMissing()
     {
         QFETCH(QString, question);
         QFETCH(QString, answer);
-        QFETCH(int, cellLayout);
+        QFETCH(CellLayout, cellLayout);
         QFETCH(Verdict, verdict);
         QFETCH(QString, text);
         QCOMPARE(judge(question, answer), verdict);

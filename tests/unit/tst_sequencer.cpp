@@ -24,8 +24,8 @@ enum class Mode { Flash, Spoken, Silent };
 /// Remembers what was shown and what was announced to come next, and when
 /// it was told to warm up (with the number it had been told of last).
 struct RecordingDisplay final : NumberDisplay {
-    explicit RecordingDisplay(const MonotonicClock &clock)
-        : clock(clock)
+    explicit RecordingDisplay(const MonotonicClock &time)
+        : clock(time)
     { }
     void showNumber(const QString &number) override { shown.append(number); }
     void prepareNumber(const QString &number) override { prepared.append(number); }
@@ -41,10 +41,9 @@ void startRun(RunState &state, const QStringList &numbers, float flashSeconds, M
 {
     state.questionCount = static_cast<std::int16_t>(numbers.size());
     state.flashSeconds = flashSeconds;
-    state.isSpoken = mode == Mode::Spoken;
-    state.isSilent = mode == Mode::Silent;
+    state.runType = mode == Mode::Spoken ? RunType::Spoken : mode == Mode::Silent ? RunType::Silent : RunType::Flash;
     state.runActive = true;
-    state.questionDoc = qs::build(numbers.size());
+    state.questionDoc = qs::build(static_cast<int>(numbers.size()));
     for (int i = 0; i < numbers.size(); ++i)
         qs::question(qs::questionsElement(state.questionDoc), i + 1).setAttribute("soru", numbers[i]);
 }
@@ -79,10 +78,9 @@ struct SimulatedOutput final : Sound {
         nanoseconds due;
         bool cancelled;
     };
-    explicit SimulatedOutput(const MonotonicClock &clock)
-        : clock(clock)
+    explicit SimulatedOutput(const MonotonicClock &time)
+        : clock(time)
     { }
-    void play(const QString &) override { }
     void playAt(const QString &word, nanoseconds due) override { asked.push_back({word, due, false}); }
     void cancelScheduled() override
     {
@@ -225,6 +223,39 @@ private slots:
         QCOMPARE(run.sequencer->stage(), PresentationSequencer::Stage::Closed);
         QCOMPARE(run.time.armedCount(), 0);
         QCOMPARE(run.shown, Ten);
+    }
+
+    void onlyThePresentationItselfRunsOnAPreciseTimer_data()
+    {
+        QTest::addColumn<Mode>("mode");
+        QTest::addColumn<int>("others"); // firings of the coarse timers
+        QTest::newRow("Flash Numbers: a warm-up before each number") << Mode::Flash << 10;
+        QTest::newRow("No Sound: a warm-up before each number") << Mode::Silent << 10;
+        QTest::newRow("Spoken Numbers: a check before each digit but the first") << Mode::Spoken << 9;
+    }
+    void onlyThePresentationItselfRunsOnAPreciseTimer()
+    {
+        // The ticks that present the questions and end the phase come on time
+        // to the millisecond; the warm-up before each number and the check
+        // before each spoken digit may come a little late, so they sleep on
+        // coarse timers.
+        QFETCH(Mode, mode);
+        QFETCH(int, others);
+        Run run(Ten, 0.3f, mode);
+        run.sequencer->activate();
+        int ticks = 0, coarse = 0;
+        while (const std::optional<nanoseconds> next = run.time.nextDeadline()) {
+            const std::optional<FakeTime::Kind> kind = run.time.nextDeadlineKind();
+            const int index = run.sequencer->questionIndex();
+            const qsizetype ended = run.host.calls.size();
+            run.time.advanceTo(*next);
+            const bool tick = run.sequencer->questionIndex() > index || run.host.calls.size() > ended;
+            QCOMPARE(kind, std::optional(tick ? FakeTime::Kind::Precise : FakeTime::Kind::Coarse));
+            ++(tick ? ticks : coarse);
+        }
+        QCOMPARE(ticks, Ten.size() + 1);
+        QCOMPARE(coarse, others);
+        QCOMPARE(run.host.calls, QStringList{"cevapEtabinaGec"});
     }
 
     void aLateTickKeepsTheSchedule_data()
@@ -542,7 +573,7 @@ private slots:
         }
         run.time.advanceBy(60s);
         QCOMPARE(run.host.calls, QStringList{"cevapEtabinaGec"});
-        QVERIFY2(run.sound.calls == soundsUpTo(sequencer, sounds, numbers.size()),
+        QVERIFY2(run.sound.calls == soundsUpTo(sequencer, sounds, static_cast<int>(numbers.size())),
                  qPrintable(describe(run.sound.calls)));
         QVERIFY(run.sound.cancels.isEmpty()); // the natural end leaves nothing to cancel
         QCOMPARE(run.shown, shown);

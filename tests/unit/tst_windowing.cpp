@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "app/environment.h"
 #include "skin/windowing.h"
 
 #include <QTest>
@@ -55,7 +56,7 @@ private slots:
         QFETCH(QString, wayland);
         QFETCH(QString, x11);
         QFETCH(QString, chosen);
-        QCOMPARE(windowing::defaultPlatform(asked, session, wayland, x11), chosen);
+        QCOMPARE(environment::defaultPlatform(asked, session, wayland, x11), chosen);
     }
 
     // Under a Wayland compositor even an X client's windows go where the

@@ -4,7 +4,7 @@
 #include "core/questionstore.h"
 #include "screens/main/mainwindow.h"
 #include "skin/fonts.h"
-#include "skin/phasescreen.h"
+#include "screens/phasescreen.h"
 #include "widgets/grid.h"
 
 #include <QAbstractItemView>

@@ -18,7 +18,7 @@ namespace {
 
 int maxQuestionsFor(int digits)
 {
-    return std::array{600, 300, 100, 50}.at(digits - 1);
+    return std::array{600, 300, 100, 50}.at(static_cast<std::size_t>(digits - 1));
 }
 
 /// An answer grid in a window of its own that holds the keyboard, the grid

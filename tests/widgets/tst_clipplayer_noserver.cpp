@@ -29,9 +29,10 @@ void TestClipPlayerNoServer::playReturnsAndTheEventLoopGoesOn()
 {
     QFETCH(QString, word);
     norvalis::ClipPlayer player;
-    player.play(word);
-    player.playAt(word, std::chrono::steady_clock::now().time_since_epoch());
-    player.play(word);
+    const auto now = [] { return std::chrono::steady_clock::now().time_since_epoch(); };
+    player.playAt(word, now());
+    player.playAt(word, now());
+    player.playAt(word, now());
     QVERIFY(!player.isReady());
 
     // The user-interface thread is free: an event posted after the calls is handled.
@@ -43,7 +44,7 @@ void TestClipPlayerNoServer::playReturnsAndTheEventLoopGoesOn()
 void TestClipPlayerNoServer::destroyingThePlayerRightAwayReturns()
 {
     auto player = std::make_unique<norvalis::ClipPlayer>();
-    player->play(QStringLiteral("one"));
+    player->playAt(QStringLiteral("one"), std::chrono::steady_clock::now().time_since_epoch());
     player.reset();
     bool handled = false;
     QTimer::singleShot(0, this, [&handled] { handled = true; });
@@ -54,12 +55,12 @@ void TestClipPlayerNoServer::aMissingServerIsReportedAsNoOutput()
 {
     // A run waits for an output that is starting, not for one that cannot be
     // had: once told to get ready, the player soon says there is none, and
-    // that a clip whose time passed was lost.
-    norvalis::ClipPlayer player;
+    // that a clip whose time passed was lost. The output runs on this thread,
+    // so that it cannot have found there is none before the first look.
+    norvalis::ClipPlayer player(norvalis::ClipPlayer::Tuning{},
+                                norvalis::ClipPlayer::Platform{{}, nullptr, nullptr, QThread::currentThread()});
     player.prepare();
-    // The sound thread may have found the server missing already, so the
-    // state may be Off at once; it is never Playing.
-    QVERIFY(player.state() != norvalis::Sound::State::Playing);
+    QCOMPARE(player.state(), norvalis::Sound::State::Starting);
     QTRY_COMPARE(player.state(), norvalis::Sound::State::Off);
     const auto due = std::chrono::steady_clock::now().time_since_epoch() + std::chrono::milliseconds(50);
     player.playAt(QStringLiteral("seven"), due);

@@ -8,7 +8,7 @@
 #include "screens/main/settingspanel.h"
 #include "skin/atlasregions.h"
 #include "skin/fonts.h"
-#include "skin/phasescreen.h"
+#include "screens/phasescreen.h"
 #include "skin/surface.h"
 
 #include <QTest>

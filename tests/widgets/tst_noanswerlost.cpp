@@ -54,7 +54,7 @@ void quietPlatform(QtMsgType type, const QMessageLogContext &context, const QStr
 
 int maxQuestionsFor(int digits)
 {
-    return std::array{600, 300, 100, 50}.at(digits - 1);
+    return std::array{600, 300, 100, 50}.at(static_cast<std::size_t>(digits - 1));
 }
 
 /// What every answer cell must hold after the user's keys and clicks, worked
@@ -198,8 +198,8 @@ constexpr ArrowKey arrowKeys[] = {{"{up}", -1, 0}, {"{down}", 1, 0}, {"{left}", 
 /// stand-in that closes the screen when the results are asked for. Every
 /// answer in the store reads "stale" until recall writes it.
 struct Run {
-    Run(const Atlas &atlas, int digits, int questionCount, const QStringList &questions)
-        : atlas(atlas)
+    Run(const Atlas &skin, int digits, int questionCount, const QStringList &questions)
+        : atlas(skin)
     {
         const QString digitsText = QString::number(digits);
         applyDigitRule(state, digitsText);
@@ -408,7 +408,7 @@ public:
         // Half the runs are the shortest, where most cells lie past the run.
         const int questionCount = chance(50) ? 10 : 10 * std::uniform_int_distribution(1, maxQuestions / 10)(m_random);
         // Numbers of exactly `digits` digits, as the presentation draws them.
-        const int highest = std::array{9, 99, 999, 9999}.at(digits - 1);
+        const int highest = std::array{9, 99, 999, 9999}.at(static_cast<std::size_t>(digits - 1));
         const int lowest = digits == 1 ? 0 : (highest + 1) / 10;
         for (int q = 1; q <= questionCount; ++q)
             m_questions.append(QString::number(std::uniform_int_distribution(lowest, highest)(m_random)));

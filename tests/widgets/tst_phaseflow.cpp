@@ -12,7 +12,7 @@
 #include "screens/recall/recallclock.h"
 #include "screens/recall/recallscreen.h"
 #include "skin/fonts.h"
-#include "skin/phasescreen.h"
+#include "screens/phasescreen.h"
 #include "skin/windowing.h"
 
 #include <QApplication>

@@ -7,6 +7,7 @@
 #include "core/questionstore.h"
 #include "core/rounding.h"
 #include "core/runstate.h"
+#include "screens/phasechrome.h"
 #include "screens/presentation/presentationlayout.h"
 #include "screens/presentation/presentationscreen.h"
 #include "screens/presentation/questionpanel.h"
@@ -14,7 +15,6 @@
 #include "skin/atlas.h"
 #include "skin/atlasregions.h"
 #include "skin/fonts.h"
-#include "skin/phasechrome.h"
 #include "skin/surface.h"
 
 #include <QApplication>
@@ -70,8 +70,9 @@ struct Fixture {
         state.questionCount = 10;
         state.digitCount = static_cast<std::int16_t>(digits);
         state.flashSeconds = 0.5f;
-        state.isSpoken = mode == Mode::Spoken;
-        state.isSilent = mode == Mode::Silent;
+        state.runType = mode == Mode::Spoken ? RunType::Spoken
+            : mode == Mode::Silent           ? RunType::Silent
+                                             : RunType::Flash;
         state.questionDoc = qs::build(state.questionCount);
         screen = new PresentationScreen(ScreenContext{state, host, atlas, sound, time, time}, nullptr);
         screen->setGeometry(QRect(QPoint(0, 25), size));

@@ -84,7 +84,7 @@ private slots:
         QVERIFY(!f.panel.digitsList()->isEnabled());
         QVERIFY(!f.panel.label(3)->isEnabled());
         QCOMPARE(f.state.digitRule.maxQuestions, 600);
-        QCOMPARE(f.state.cellLayout, 2);
+        QCOMPARE(f.state.cellLayout, CellLayout::SideBySide);
 
         f.pick(f.panel.typeList(), "Flash Numbers");
         QVERIFY(f.panel.digitsList()->isEnabled());

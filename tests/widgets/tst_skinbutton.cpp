@@ -13,6 +13,30 @@
 
 using namespace norvalis;
 
+namespace {
+
+/// The faces a spy on facePainted saw, in order: "N" normal, "H" hover, "P" pressed.
+QString facesOf(const QSignalSpy &painted)
+{
+    QString seen;
+    for (const auto &args : painted) {
+        switch (args.at(0).value<atlas::FaceRow>()) {
+        case atlas::FaceRow::Normal:
+            seen += QLatin1Char('N');
+            break;
+        case atlas::FaceRow::Hover:
+            seen += QLatin1Char('H');
+            break;
+        case atlas::FaceRow::Pressed:
+            seen += QLatin1Char('P');
+            break;
+        }
+    }
+    return seen;
+}
+
+} // namespace
+
 /// The skinned push button: its faces, its caption and when a click counts.
 class TestSkinButton : public QObject {
     Q_OBJECT
@@ -91,9 +115,7 @@ private slots:
             else if (step == "edgeW")
                 f.move(QPoint(140, 50));
         }
-        QString seen;
-        for (const auto &args : painted)
-            seen += QLatin1Char(args.at(0).value<char>());
+        const QString seen = facesOf(painted);
         QCOMPARE(seen, faces);
         QCOMPARE(clicked.count(), clicks);
         QCOMPARE(f.button->isHovered(), hovered);
@@ -114,9 +136,10 @@ private slots:
         QFETCH(int, strips);
         const CopyPlan plan = buttonFacePlan(width, atlas::FaceRow::Hover);
         QCOMPARE(int(plan.size()), strips + 2);
-        QCOMPARE(plan[strips - 1].to, QPoint(10 * (strips - 1), 0));
-        QCOMPARE(plan[strips], (Copy{atlas::buttonLeftCap(atlas::FaceRow::Hover), {0, 0}}));
-        QCOMPARE(plan[strips + 1], (Copy{atlas::buttonRightCap(atlas::FaceRow::Hover), {width - 20, 0}}));
+        const auto strip = static_cast<std::size_t>(strips);
+        QCOMPARE(plan[strip - 1].to, QPoint(10 * (strips - 1), 0));
+        QCOMPARE(plan[strip], (Copy{atlas::buttonLeftCap(atlas::FaceRow::Hover), {0, 0}}));
+        QCOMPARE(plan[strip + 1], (Copy{atlas::buttonRightCap(atlas::FaceRow::Hover), {width - 20, 0}}));
 
         // The normal face on screen is the atlas's caps and strips where the caption is not.
         Fixture f(QStringLiteral("Finish"), {width, 50});
@@ -190,9 +213,7 @@ private slots:
                 QTest::mouseMove(window, outside);
             QTest::mouseRelease(window, Qt::LeftButton, {}, gesture == "dragIn" ? inButton : outside);
         }
-        QString seen;
-        for (const auto &args : painted)
-            seen += QLatin1Char(args.at(0).value<char>());
+        const QString seen = facesOf(painted);
         QCOMPARE(seen, faces);
         QCOMPARE(clicked.count(), clicks);
         QCOMPARE(f.button->isHovered(), hovered);

@@ -5,7 +5,7 @@
 #include "core/placement.h"
 #include "screens/main/mainwindow.h"
 #include "skin/fonts.h"
-#include "skin/phasescreen.h"
+#include "screens/phasescreen.h"
 #include "widgets/grid.h"
 
 #include <QCoreApplication>

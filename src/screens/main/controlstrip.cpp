@@ -115,20 +115,20 @@ void ControlStrip::drawSlot(int slot, GlyphLook look)
     if (slot < 1 || slot > 4)
         return;
     // The greyed slot has only its normal look.
-    if (SlotGlyphs[slot - 1] == Glyph::Greyed)
+    if (SlotGlyphs[slotIndex(slot)] == Glyph::Greyed)
         look = GlyphLook::Normal;
-    paintPlan(surface(), m_atlas, {{atlas::glyph(SlotGlyphs[slot - 1], look), QPoint((slot - 1) * SlotWidth, 0)}});
-    m_shown[slot - 1] = look;
+    paintPlan(surface(), m_atlas,
+              {{atlas::glyph(SlotGlyphs[slotIndex(slot)], look), QPoint((slot - 1) * SlotWidth, 0)}});
+    m_shown[slotIndex(slot)] = look;
 }
 
 void ControlStrip::paintNormalLooks()
 {
     Surface &s = surface();
-    s.setPersistent(true);
+    const PersistentDrawing persistent(s);
     for (int slot = 1; slot <= 4; ++slot)
         drawSlot(slot, GlyphLook::Normal);
     s.show();
-    s.setPersistent(false);
 }
 
 bool ControlStrip::holdsGrab() const

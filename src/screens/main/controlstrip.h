@@ -27,7 +27,7 @@ public:
     /// Paints the normal looks of all four slots into the persistent image and shows them.
     void paintNormalLooks();
     /// The look a slot shows now.
-    atlas::GlyphLook shownLook(int slot) const { return m_shown[slot - 1]; }
+    atlas::GlyphLook shownLook(int slot) const { return m_shown[slotIndex(slot)]; }
 
 signals:
     /// Slot 1 was clicked.
@@ -43,6 +43,8 @@ protected:
     void mouseReleaseEvent(QMouseEvent *event) override;
 
 private:
+    /// The place of a slot (1 to 4) in the arrays of slots.
+    static std::size_t slotIndex(int slot) { return static_cast<std::size_t>(slot - 1); }
     void followPointer(int x, Qt::MouseButtons held);
     void drawSlot(int slot, atlas::GlyphLook look);
     bool holdsGrab() const;

@@ -66,8 +66,7 @@ MainWindow::MainWindow(const QRect &geometry, std::function<Sound &()> sound, co
 
     // Between runs the window stays up for hours, drawn once: the window
     // system keeps that picture, so the window's own copy is let go after a
-    // second without painting and composed again (a few milliseconds) when a
-    // repaint needs it.
+    // second without painting and composed again when a repaint needs it.
     releaseWhenIdle([this] { composeBackground(); }, std::chrono::seconds(1));
 
     m_strip->paintNormalLooks();
@@ -76,9 +75,6 @@ MainWindow::MainWindow(const QRect &geometry, std::function<Sound &()> sound, co
     connect(m_strip, &ControlStrip::closeClicked, this, &MainWindow::close);
 
     m_panel->selectDefaults();
-    m_state.digitRule.maxQuestions = 600;
-    m_state.cellLayout = 2;
-    m_state.runActive = false;
     placeSettingsPanel();
 
     connect(m_panel, &SettingsPanel::startClicked, this, &MainWindow::start);
@@ -133,7 +129,7 @@ void MainWindow::start()
     captureSettings(m_state, m_panel->choice());
     // A sound output that let its device go while idle starts waking it now,
     // while the presentation screen is made, rather than at its activation.
-    if (!m_state.isSilent)
+    if (m_state.runType != RunType::Silent)
         m_sound().prepare();
     m_state.questionDoc = questionstore::build(m_state.questionCount);
     openPhaseScreen<PresentationScreen>();
@@ -236,7 +232,7 @@ void MainWindow::composeBackground()
     const QString text = QLatin1String(MainTitle);
     const int titleHeight = s.textExtent(text, title).height();
 
-    s.setPersistent(true);
+    const PersistentDrawing persistent(s);
     s.clear();
     paintPlan(s, m_atlas, mainWindowPlan(size, running, titleHeight));
     if (!running) {
@@ -249,7 +245,6 @@ void MainWindow::composeBackground()
         drawControlFrame(s, m_atlas, m_panel->geometry());
     }
     s.show();
-    s.setPersistent(false);
 }
 
 void MainWindow::paintEvent(QPaintEvent *event)

@@ -46,13 +46,13 @@ SettingsPanel::SettingsPanel(RunState &state, QWidget *parent)
     // drop-down view at once and lay out every entry, four times over.
     setFont(fonts::tahoma(12, true));
 
-    const QStringList captions{QStringLiteral("Type : "), QStringLiteral("Duration (sec.) :"),
-                               QStringLiteral("# of Questions :"), QStringLiteral("# of Digits :")};
+    const std::array<QString, 4> captions{QStringLiteral("Type : "), QStringLiteral("Duration (sec.) :"),
+                                          QStringLiteral("# of Questions :"), QStringLiteral("# of Digits :")};
     QPalette labelPalette = palette();
     labelPalette.setColor(QPalette::Active, QPalette::WindowText, QColor(192, 0, 0));
     labelPalette.setColor(QPalette::Inactive, QPalette::WindowText, QColor(192, 0, 0));
     labelPalette.setColor(QPalette::Disabled, QPalette::WindowText, QColor(160, 160, 160));
-    for (int i = 0; i < 4; ++i) {
+    for (std::size_t i = 0; i < m_labels.size(); ++i) {
         auto *label = new QLabel(captions[i], this);
         label->setObjectName(QStringLiteral("lbBilgi%1").arg(i));
         label->setPalette(labelPalette);
@@ -78,7 +78,7 @@ SettingsPanel::SettingsPanel(RunState &state, QWidget *parent)
     // shows is its name, read after the label that names it (its buddy), and
     // a new entry is announced as it is chosen.
     const std::array<QComboBox *, 4> lists{m_type, m_duration, m_questions, m_digits};
-    for (int i = 0; i < 4; ++i)
+    for (std::size_t i = 0; i < m_labels.size(); ++i)
         m_labels[i]->setBuddy(lists[i]);
 
     m_start = new QPushButton(QStringLiteral("START"), this);
@@ -113,11 +113,11 @@ SettingsChoice SettingsPanel::choice() const
 void SettingsPanel::layoutControls()
 {
     std::array<QSize, 4> labelSizes;
-    for (int i = 0; i < 4; ++i)
+    for (std::size_t i = 0; i < m_labels.size(); ++i)
         labelSizes[i] = m_labels[i]->size();
     const SettingsLayout layout = layoutSettings(size(), labelSizes, m_type->height());
     const std::array<QComboBox *, 4> lists{m_type, m_duration, m_questions, m_digits};
-    for (int i = 0; i < 4; ++i) {
+    for (std::size_t i = 0; i < m_labels.size(); ++i) {
         m_labels[i]->setGeometry(layout.labels[i]);
         lists[i]->setGeometry(layout.choices[i]);
     }

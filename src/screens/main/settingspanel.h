@@ -32,7 +32,7 @@ public:
     QComboBox *durationList() const { return m_duration; }
     QComboBox *questionsList() const { return m_questions; }
     QComboBox *digitsList() const { return m_digits; }
-    QLabel *label(int i) const { return m_labels[i]; }
+    QLabel *label(int i) const { return m_labels[static_cast<std::size_t>(i)]; }
     QPushButton *startButton() const { return m_start; }
 
 signals:

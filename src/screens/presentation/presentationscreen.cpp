@@ -3,13 +3,12 @@
 
 #include "core/questionstore.h"
 #include "core/runstate.h"
+#include "screens/phasechrome.h"
 #include "screens/presentation/numbergenerator.h"
 #include "screens/presentation/presentationlayout.h"
 #include "screens/presentation/questionpanel.h"
 #include "screens/presentation/sequencer.h"
 #include "skin/atlas.h"
-#include "skin/framepainter.h"
-#include "skin/phasechrome.h"
 #include "skin/skinbutton.h"
 
 #include <QCloseEvent>
@@ -19,9 +18,9 @@
 namespace norvalis {
 
 PresentationScreen::PresentationScreen(const ScreenContext &context, QWidget *owner)
-    : PhaseScreen(owner)
+    : PhaseScreen(owner, context.atlas, phaseTitle(context.state.runType))
     , m_context(context)
-    , m_panel(new QuestionPanel(context.state.isSpoken, this))
+    , m_panel(new QuestionPanel(context.state.runType == RunType::Spoken, this))
     , m_back(new SkinButton(context.atlas, QStringLiteral("Back"), this))
     , m_finish(new SkinButton(context.atlas, QStringLiteral("Finish"), this))
 {
@@ -44,11 +43,11 @@ PresentationScreen::PresentationScreen(const ScreenContext &context, QWidget *ow
 
     m_sequencer->setSoundLostHandler([this] {
         // The run is over (the sequencer gave it up as "Back" does): say why.
-        QWidget *owner = parentWidget();
+        QWidget *mainWindow = parentWidget();
         close(); // deleted once this handler has returned
-        auto *message =
-            new QMessageBox(QMessageBox::Warning, QStringLiteral("Norvalis Spoken Numbers"),
-                            QStringLiteral("The sound output stopped, so the run was ended."), QMessageBox::Ok, owner);
+        auto *message = new QMessageBox(QMessageBox::Warning, QStringLiteral("Norvalis Spoken Numbers"),
+                                        QStringLiteral("The sound output stopped, so the run was ended."),
+                                        QMessageBox::Ok, mainWindow);
         message->setObjectName(QStringLiteral("soundStoppedMessage"));
         message->setAttribute(Qt::WA_DeleteOnClose);
         message->open();
@@ -70,17 +69,13 @@ void PresentationScreen::back()
     close(); // deleted once this handler has returned
 }
 
-void PresentationScreen::drawScreen()
+QList<QRect> PresentationScreen::placeControls()
 {
-    Surface &s = surface();
-    paintPhaseChrome(s, m_context.atlas, phaseTitle(m_context.state.isSpoken));
     const PresentationLayout layout = presentationLayout(size());
     m_panel->setGeometry(layout.panel);
     m_back->setGeometry(layout.back);
     m_finish->setGeometry(layout.finish);
-    s.show();
-    s.setPersistent(false);
-    drawControlFrame(s, m_context.atlas, layout.panel);
+    return {layout.panel};
 }
 
 void PresentationScreen::closeEvent(QCloseEvent *event)

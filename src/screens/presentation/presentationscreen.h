@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "screens/phasescreen.h"
 #include "screens/screencontext.h"
-#include "skin/phasescreen.h"
 
 #include <memory>
 
@@ -27,8 +27,8 @@ public:
 
 protected:
     void activated() override;
-    /// drawPresentationScreen: the chrome, the framed question panel and the two buttons.
-    void drawScreen() override;
+    /// The question panel (framed) and the two buttons.
+    QList<QRect> placeControls() override;
     void closeEvent(QCloseEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     void keyReleaseEvent(QKeyEvent *event) override;

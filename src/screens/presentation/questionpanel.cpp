@@ -133,13 +133,12 @@ void QuestionPanel::paintTitles()
         s.print(at, text, m_font, colour);
     };
     m_font = fonts::arial(90, true);
-    s.setPersistent(true);
+    const PersistentDrawing persistent(s);
     s.clear();
     line(QStringLiteral("NORVALIS"), -90, TitleRed);
     m_font.setPointSizeF(60);
     line(QStringLiteral("SPOKEN NUMBERS"), 15, TitleGreen);
     s.show();
-    s.setPersistent(false);
 }
 
 } // namespace norvalis

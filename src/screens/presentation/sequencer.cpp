@@ -22,9 +22,9 @@ QString spokenWord(const QString &question)
 {
     static const std::array<const char *, 10> words = {"zero", "one", "two",   "three", "four",
                                                        "five", "six", "seven", "eight", "nine"};
-    for (int digit = 0; digit < 10; ++digit)
+    for (std::size_t digit = 0; digit < words.size(); ++digit)
         if (question == QString::number(digit))
-            return QLatin1String(words[digit]);
+            return QLatin1String(words[static_cast<size_t>(digit)]);
     return {};
 }
 
@@ -38,11 +38,10 @@ PresentationSequencer::PresentationSequencer(const QDomElement &questions, RunSt
     , m_clock(clock)
     , m_display(display)
     , m_timer(timers.create([this] { tick(); }))
-    , m_warmUp(timers.create([this] { m_display.warmUp(); }))
-    , m_check(timers.create([this] { checkPreviousDigit(); }))
+    , m_warmUp(timers.createCoarse([this] { m_display.warmUp(); }))
+    , m_check(timers.createCoarse([this] { checkPreviousDigit(); }))
     , m_interval(roundHalfEven(static_cast<double>(state.flashSeconds) * 1000.0))
-    , m_spoken(state.isSpoken)
-    , m_silent(state.isSilent)
+    , m_type(state.runType)
 { }
 
 nanoseconds PresentationSequencer::dueTime(int k) const
@@ -58,7 +57,7 @@ void PresentationSequencer::activate()
     m_origin = m_clock.now() + FirstDelay;
     m_originIndex = 1;
     m_soundStartLimit = dueTime(1) + SoundStartLimit;
-    if (!m_silent)
+    if (m_type != RunType::Silent)
         m_sound.prepare(); // the output may have let its device go while idle
 
     m_timer->arm(dueTime(1));
@@ -76,7 +75,7 @@ void PresentationSequencer::lookAhead(int k)
     const QString word = soundWord(text);
     if (!word.isEmpty())
         m_sound.playAt(word, dueTime(k));
-    if (m_spoken) {
+    if (m_type == RunType::Spoken) {
         // Whether the digit was heard is looked at before the next one sounds.
         if (!word.isEmpty())
             m_asked[k] = dueTime(k);
@@ -85,18 +84,18 @@ void PresentationSequencer::lookAhead(int k)
         return;
     }
     m_display.prepareNumber(text);
-    // The memory a frame touches may have gone cold in the interval (on
-    // virtual machines, memory left alone for a few hundred milliseconds can
-    // take tens of milliseconds to come back); a number shown late is worse
-    // than a look at that memory a little earlier.
+    // The memory a frame touches may have gone cold in the interval, and be
+    // slow to come back (bench/presentation measures how late numbers reach
+    // the display); a number shown late is worse than a look at that memory a
+    // little earlier.
     m_warmUp->arm(dueTime(k) - WarmUpLead);
 }
 
 QString PresentationSequencer::soundWord(const QString &question) const
 {
-    if (m_spoken)
+    if (m_type == RunType::Spoken)
         return spokenWord(question);
-    return m_silent ? QString() : QStringLiteral("beep");
+    return m_type == RunType::Silent ? QString() : QStringLiteral("beep");
 }
 
 void PresentationSequencer::tick()
@@ -138,11 +137,11 @@ void PresentationSequencer::tick()
     // second beep). A spoken digit is the question itself and is not said
     // twice: it sounds once, whenever the player got to it, and the digits
     // after it follow the moved schedule.
-    if (stalled && !m_spoken && !m_silent) {
+    if (stalled && m_type == RunType::Flash) {
         m_sound.cancelScheduled();
         m_sound.playAt(soundWord(text), now);
     }
-    if (!m_spoken)
+    if (m_type != RunType::Spoken)
         m_display.showNumber(text);
     // Where a late frame's time went: in waking up, or in drawing and handing it to the display.
     qCDebug(lcPresentation, "question %d (%s) due %lld ticked %lld shown %lld", m_index - 1, qUtf8Printable(text),
@@ -153,7 +152,7 @@ void PresentationSequencer::tick()
 
 bool PresentationSequencer::waitForSound(nanoseconds now)
 {
-    if (m_silent)
+    if (m_type == RunType::Silent)
         return false;
     const Sound::State state = m_sound.state();
     if (!m_soundPlayed) {
@@ -183,7 +182,7 @@ bool PresentationSequencer::waitForSound(nanoseconds now)
         return false;
     }
     // A number on the screen keeps its pace; a spoken digit is the question.
-    if (!m_spoken)
+    if (m_type != RunType::Spoken)
         return false;
     switch (previousDigit()) {
     case Digit::Heard:
@@ -247,7 +246,7 @@ void PresentationSequencer::checkPreviousDigit()
 
 bool PresentationSequencer::startAgainWithSound(nanoseconds now)
 {
-    if (!m_spoken || m_soundPlayed || m_index == 1 || m_sound.state() != Sound::State::Playing)
+    if (m_type != RunType::Spoken || m_soundPlayed || m_index == 1 || m_sound.state() != Sound::State::Playing)
         return false;
     // The run went on silent, and now there is sound: not one digit has been
     // heard, so they are said again from the first.

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "core/deadlinetimer.h"
+#include "core/runstate.h"
 
 #include <QDomElement>
 #include <QString>
@@ -17,7 +18,6 @@ namespace norvalis {
 class MonotonicClock;
 class PhaseHost;
 class Sound;
-struct RunState;
 
 /// Where the sequencer shows its numbers.
 class NumberDisplay {
@@ -45,13 +45,14 @@ QString spokenWord(const QString &question);
 /// Each question is drawn (on a NumberDisplay) with a beep in
 /// "Flash Numbers", drawn silently in "No Sound", or only spoken in "Spoken
 /// Numbers". All due times come from one absolute schedule on one monotonic
-/// clock, and a single deadline timer is re-armed to the next of them, so a
-/// tick that comes late does not push the ones after it. The sound of each
+/// clock, and a single precise deadline timer is re-armed to the next of them,
+/// so a tick that comes late does not push the ones after it. The sound of each
 /// question is asked for one tick ahead (the first one at the activation), for
 /// its due time; the sound output is told to get ready at the activation, a
 /// second before the first question; leaving the presentation cancels the
-/// sound still waiting. A second deadline timer tells the display to warm up
-/// a short while before each number it shows is due.
+/// sound still waiting. A coarse deadline timer tells the display to warm up
+/// a short while before each number it shows is due; another one looks for a
+/// lost digit before each spoken question (neither needs the millisecond).
 ///
 /// The sound output may not be playing when the first question falls due (a
 /// sound server wakes a suspended device, or is only being connected to): the
@@ -149,8 +150,7 @@ private:
     std::unique_ptr<DeadlineTimer> m_warmUp;
     std::unique_ptr<DeadlineTimer> m_check;
     std::chrono::milliseconds m_interval;
-    bool m_spoken;
-    bool m_silent;
+    const RunType m_type;
 
     Stage m_stage = Stage::Loaded;
     int m_index = 1;

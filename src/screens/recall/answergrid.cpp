@@ -45,7 +45,7 @@ AnswerGrid::AnswerGrid(int maxQuestions, int digitCount, QWidget *parent)
     setKeyFilter([](QChar typed, bool editing) {
         if (typed >= QLatin1Char('0') && typed <= QLatin1Char('9'))
             return typed;
-        if (editing && (typed == QChar(8) || typed == QChar(13)))
+        if (editing && (typed == typedChar(ControlKey::Backspace) || typed == typedChar(ControlKey::Enter)))
             return typed;
         return QChar();
     });

@@ -52,12 +52,13 @@ void ClockBox::drawClockFace(const QString &text)
     Surface &s = surface();
     const QSize extent = s.textExtent(text, m_font);
     const QPoint at(roundHalfEven((width() - extent.width()) / 2.0), roundHalfEven((height() - extent.height()) / 2.0));
-    s.setPersistent(true);
-    s.clear();
-    s.print(at + QPoint(2, 2), text, m_font, colours::Shadow);
-    s.print(at, text, m_font, ClockColour);
-    s.show();
-    s.setPersistent(false);
+    {
+        const PersistentDrawing persistent(s);
+        s.clear();
+        s.print(at + QPoint(2, 2), text, m_font, colours::Shadow);
+        s.print(at, text, m_font, ClockColour);
+        s.show();
+    }
     m_shown = text;
 }
 

@@ -12,7 +12,7 @@ using namespace std::chrono;
 RecallClock::RecallClock(const MonotonicClock &clock, DeadlineTimerFactory &timers, int limitSeconds, ShowFunction show,
                          ExpiredFunction expired)
     : m_clock(clock)
-    , m_timer(timers.create([this] { tick(); }))
+    , m_timer(timers.createCoarse([this] { tick(); }))
     , m_limitSeconds(limitSeconds)
     , m_show(std::move(show))
     , m_expired(std::move(expired))

@@ -17,7 +17,9 @@ class MonotonicClock;
 /// first activation, shows it in the clock box, and says when it is up.
 ///
 /// It ticks every 100 ms on an absolute schedule (tick k is due k x 100 ms
-/// after the start) by re-arming one deadline timer; a tick that comes late is
+/// after the start) by re-arming one coarse deadline timer (it shows whole
+/// seconds: a tick a millisecond late changes nothing, and the timer sleeps
+/// between ticks instead of keeping a core awake); a tick that comes late is
 /// followed by the next due time still ahead, never by catch-up ticks. Each
 /// tick rounds the elapsed time to hundredths and redraws only when the shown
 /// second changes; the decision always follows the elapsed ("count-up") text,

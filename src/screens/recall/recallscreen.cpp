@@ -5,14 +5,13 @@
 #include "core/questionstore.h"
 #include "core/rounding.h"
 #include "core/runstate.h"
+#include "screens/phasechrome.h"
 #include "screens/recall/answergrid.h"
 #include "screens/recall/answers.h"
 #include "screens/recall/clockbox.h"
 #include "screens/recall/recallclock.h"
 #include "screens/recall/recalllayout.h"
 #include "skin/atlas.h"
-#include "skin/framepainter.h"
-#include "skin/phasechrome.h"
 #include "skin/skinbutton.h"
 
 #include <QCloseEvent>
@@ -20,7 +19,7 @@
 namespace norvalis {
 
 RecallScreen::RecallScreen(const ScreenContext &context, QWidget *owner)
-    : PhaseScreen(owner)
+    : PhaseScreen(owner, context.atlas, phaseTitle(context.state.runType))
     , m_context(context)
     , m_questions(questionstore::questionsElement(context.state.questionDoc))
     , m_grid(new AnswerGrid(context.state.digitRule.maxQuestions, context.state.digitCount, this))
@@ -52,17 +51,13 @@ void RecallScreen::activated()
         m_clock->activate();
 }
 
-void RecallScreen::drawScreen()
+QList<QRect> RecallScreen::placeControls()
 {
-    Surface &s = surface();
-    paintPhaseChrome(s, m_context.atlas, phaseTitle(m_context.state.isSpoken));
     const RecallLayout layout = recallLayout(size(), m_grid->contentSize());
     m_grid->setGeometry(layout.grid);
     m_finish->setGeometry(layout.finish);
     m_clockBox->setGeometry(layout.clock);
-    s.show();
-    s.setPersistent(false);
-    drawControlFrame(s, m_context.atlas, m_grid->geometry());
+    return {m_grid->geometry()};
 }
 
 void RecallScreen::completeRecall()

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "screens/phasescreen.h"
 #include "screens/screencontext.h"
-#include "skin/phasescreen.h"
 
 #include <QDomElement>
 
@@ -32,8 +32,8 @@ public:
 
 protected:
     void activated() override;
-    /// drawRecallScreen: the chrome, the framed grid, the button and the clock box.
-    void drawScreen() override;
+    /// The answer grid (framed), the button and the clock box.
+    QList<QRect> placeControls() override;
     void closeEvent(QCloseEvent *event) override;
 
 private:

@@ -14,7 +14,6 @@ constexpr qreal ResultsPoints = 9.75;
 constexpr int AnswerColumnTwips = 600;
 constexpr int RowHeaderTwips = 1500;
 constexpr int HeaderRowTwips = 330;
-constexpr int SideBySide = 2;
 
 constexpr qreal ScoreGridPoints = 13;
 constexpr qreal ScoreWordPoints = 26;
@@ -38,7 +37,7 @@ QColor background(Verdict verdict)
 }
 } // namespace
 
-ResultsGrid::ResultsGrid(const QDomElement &questions, int questionCount, int maxQuestions, int cellLayout,
+ResultsGrid::ResultsGrid(const QDomElement &questions, int questionCount, int maxQuestions, CellLayout cellLayout,
                          QWidget *parent)
     : Grid(parent)
 {
@@ -55,7 +54,7 @@ ResultsGrid::ResultsGrid(const QDomElement &questions, int questionCount, int ma
     setColumnWidthTwips(0, RowHeaderTwips);
     // A row is given its base height first, and the answer rows then 1.75 times
     // what the grid reports for it, in whole twips.
-    setRowHeightTwips(All, cellLayout == SideBySide ? 180 : 360);
+    setRowHeightTwips(All, cellLayout == CellLayout::SideBySide ? 180 : 360);
     setRowHeightTwips(0, HeaderRowTwips);
     const int answerRowTwips = roundHalfEven(rowHeightTwips(1) * 1.75);
 
@@ -124,14 +123,14 @@ void fillScoreGrid(Grid &grid, int score)
     grid.setReadAsText(true);
 }
 
-QString explanationText(int cellLayout)
+QString explanationText(CellLayout cellLayout)
 {
-    return cellLayout == SideBySide
+    return cellLayout == CellLayout::SideBySide
         ? QStringLiteral("Question is written at the left of the each cell and your answer at the right.")
         : QStringLiteral("Question is written at the top of the each cell and your answer at the bottom.");
 }
 
-void fillExplanation(Grid &grid, int cellLayout)
+void fillExplanation(Grid &grid, CellLayout cellLayout)
 {
     grid.setRows(1);
     grid.setColumns(1);

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "core/runstate.h"
 #include "widgets/grid.h"
 
 #include <QColor>
@@ -27,7 +28,7 @@ class ResultsGrid : public Grid {
 public:
     /// Fills the grid from questions 1 .. questionCount of the store's
     /// "FlashNumbers" element; (1, 1) is current afterwards.
-    ResultsGrid(const QDomElement &questions, int questionCount, int maxQuestions, int cellLayout,
+    ResultsGrid(const QDomElement &questions, int questionCount, int maxQuestions, CellLayout cellLayout,
                 QWidget *parent = nullptr);
 };
 
@@ -36,9 +37,9 @@ public:
 void fillScoreGrid(Grid &grid, int score);
 
 /// Fills the explanation line gAciklama for a results cell layout.
-void fillExplanation(Grid &grid, int cellLayout);
+void fillExplanation(Grid &grid, CellLayout cellLayout);
 
 /// The explanation line's text for a results cell layout.
-QString explanationText(int cellLayout);
+QString explanationText(CellLayout cellLayout);
 
 } // namespace norvalis

@@ -4,12 +4,11 @@
 #include "core/phasehost.h"
 #include "core/questionstore.h"
 #include "core/runstate.h"
+#include "screens/phasechrome.h"
 #include "screens/results/resultsgrids.h"
 #include "screens/results/resultslayout.h"
 #include "screens/results/scoring.h"
 #include "skin/atlas.h"
-#include "skin/framepainter.h"
-#include "skin/phasechrome.h"
 #include "skin/skinbutton.h"
 
 namespace norvalis {
@@ -28,7 +27,7 @@ Grid *displayGrid(const QString &name, QWidget *parent)
 } // namespace
 
 ResultsScreen::ResultsScreen(const ScreenContext &context, QWidget *owner)
-    : PhaseScreen(owner)
+    : PhaseScreen(owner, context.atlas, phaseTitle(context.state.runType))
     , m_context(context)
     , m_scoreGrid(displayGrid(QStringLiteral("gScore"), this))
     , m_explanation(displayGrid(QStringLiteral("gAciklama"), this))
@@ -49,10 +48,8 @@ ResultsScreen::ResultsScreen(const ScreenContext &context, QWidget *owner)
     connect(m_finish, &SkinButton::clicked, this, [this] { m_context.host.gosteriBitir(); });
 }
 
-void ResultsScreen::drawScreen()
+QList<QRect> ResultsScreen::placeControls()
 {
-    Surface &s = surface();
-    paintPhaseChrome(s, m_context.atlas, phaseTitle(m_context.state.isSpoken));
     const ResultsLayout layout = resultsLayout(size(), m_results->contentSize());
     m_results->setGeometry(layout.grid);
     m_scoreGrid->setGeometry(layout.score);
@@ -60,10 +57,7 @@ void ResultsScreen::drawScreen()
     m_explanation->setGeometry(layout.explanation);
     m_explanation->setColumnWidthTwips(0, layout.explanation.width() * Grid::TwipsPerPixel);
     m_explanation->setRowHeightTwips(0, layout.explanation.height() * Grid::TwipsPerPixel);
-    s.show();
-    s.setPersistent(false);
-    drawControlFrame(s, m_context.atlas, layout.grid);
-    drawControlFrame(s, m_context.atlas, layout.score);
+    return {layout.grid, layout.score};
 }
 
 } // namespace norvalis

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "screens/phasescreen.h"
 #include "screens/screencontext.h"
-#include "skin/phasescreen.h"
 
 namespace norvalis {
 
@@ -26,8 +26,8 @@ public:
     Grid *explanation() const { return m_explanation; }
 
 protected:
-    /// drawResultsScreen: the chrome, the three grids (two framed) and the button.
-    void drawScreen() override;
+    /// The three grids (the results and the score framed) and the button.
+    QList<QRect> placeControls() override;
 
 private:
     ScreenContext m_context;

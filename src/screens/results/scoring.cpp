@@ -14,11 +14,11 @@ Verdict judge(const QString &question, const QString &answer)
     return answer.isEmpty() ? Verdict::Missing : Verdict::Wrong;
 }
 
-QString resultCellText(const QString &question, const QString &answer, int cellLayout)
+QString resultCellText(const QString &question, const QString &answer, CellLayout cellLayout)
 {
     if (judge(question, answer) == Verdict::Right)
         return question;
-    return question + (cellLayout == 2 ? QStringLiteral("/") : QStringLiteral("\r\n")) + answer;
+    return question + (cellLayout == CellLayout::SideBySide ? QStringLiteral("/") : QStringLiteral("\r\n")) + answer;
 }
 
 Score scoreAnswers(const QDomElement &questions, int questionCount)

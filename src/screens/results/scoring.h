@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "core/runstate.h"
+
 #include <QDomElement>
 #include <QString>
 
@@ -20,9 +22,9 @@ enum class Verdict { Right, Wrong, Missing };
 Verdict judge(const QString &question, const QString &answer);
 
 /// The text of a results cell: the question alone when the answer is right,
-/// otherwise the question, a separator ("/" for cellLayout 2, a line break
-/// "\r\n" for 1) and the answer, which may be empty.
-QString resultCellText(const QString &question, const QString &answer, int cellLayout);
+/// otherwise the question, a separator ("/" side by side, a line break "\r\n"
+/// stacked) and the answer, which may be empty.
+QString resultCellText(const QString &question, const QString &answer, CellLayout cellLayout);
 
 /// Scores questions 1 .. questionCount of the store's "FlashNumbers" element
 /// (a wrong and an empty answer are both a miss) and writes the totals on it

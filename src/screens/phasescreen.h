@@ -3,7 +3,11 @@
 
 #include "skin/skinwidget.h"
 
+#include <QList>
+
 namespace norvalis {
+
+class Atlas;
 
 /// Base of the three phase screens: a frameless window owned by the main
 /// window (in front of it, minimised with it, no task-bar entry), in the
@@ -13,7 +17,8 @@ namespace norvalis {
 class PhaseScreen : public SkinWidget {
     Q_OBJECT
 public:
-    explicit PhaseScreen(QWidget *owner);
+    /// A screen titled `title` on its chrome, drawn from `atlas`.
+    PhaseScreen(QWidget *owner, const Atlas &atlas, const QString &title);
 
     /// Shows the screen in front and makes it the active window once its
     /// first frame has gone to the display. Activation starts a screen's
@@ -42,9 +47,9 @@ protected:
 
     /// Called each time the screen becomes the active window.
     virtual void activated() { }
-    /// Paints the screen and places its controls; called on every resize
-    /// that does not minimise the screen, the first placement included.
-    virtual void drawScreen() { }
+    /// Places the screen's controls for its present size and gives the
+    /// rectangles of those that sit in a sunken frame.
+    virtual QList<QRect> placeControls() = 0;
     bool event(QEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
@@ -61,6 +66,10 @@ protected:
     void closeEvent(QCloseEvent *event) override;
 
 private:
+    /// Paints the chrome, places the controls, shows the picture and frames
+    /// the controls; on every resize that does not minimise the screen, the
+    /// first placement included.
+    void drawScreen();
     QRect placeInOwner() const;
     void keepOverOwner();
     void watchWindowHandle();
@@ -69,6 +78,8 @@ private:
     static constexpr std::chrono::milliseconds PlaceRetryInterval{500};
     static constexpr std::chrono::milliseconds LossGrace{500};
 
+    const Atlas &m_atlas;
+    const QString m_title;
     bool m_activateWhenPainted = false;
     bool m_painted = false;
     bool m_open = true;

@@ -6,9 +6,15 @@
 #include <optional>
 
 /// What the program makes of its environment before it opens a window: the
-/// scale settings it can use, the window system it failed to reach, the
-/// session bus it goes without.
+/// window system to ask for, the scale settings it can use, the window system
+/// it failed to reach, the session bus it goes without.
 namespace norvalis::environment {
+
+/// The Qt platform to ask for when the user asked for none: on a Wayland
+/// session with an X server at hand (XWayland) "xcb", where the program can
+/// place its windows as on X11; otherwise nothing, and Qt chooses.
+QString defaultPlatform(const QString &platformAsked, const QString &sessionType, const QString &waylandDisplay,
+                        const QString &x11Display);
 
 /// The environment variables through which Qt takes a scale.
 inline constexpr const char *ScaleSettings[] = {"QT_SCALE_FACTOR", "QT_SCREEN_SCALE_FACTORS", "QT_FONT_DPI"};

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "skin/phasechrome.h"
+#include "screens/phasechrome.h"
 
 #include "skin/colours.h"
 #include "skin/fonts.h"
@@ -8,15 +8,15 @@
 
 namespace norvalis {
 
-QString phaseTitle(bool spoken)
+QString phaseTitle(RunType type)
 {
-    return spoken ? QStringLiteral("Spoken Numbers") : QStringLiteral("Flash Numbers");
+    return type == RunType::Spoken ? QStringLiteral("Spoken Numbers") : QStringLiteral("Flash Numbers");
 }
 
 void paintPhaseChrome(Surface &screen, const Atlas &atlas, const QString &title)
 {
     const QSize size = screen.size();
-    screen.setPersistent(true);
+    const PersistentDrawing persistent(screen);
     screen.clear();
     paintPlan(screen, atlas, phaseChromePlan(size));
     const QFont font = fonts::arial(15, true);

@@ -1,8 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "skin/phasescreen.h"
+#include "screens/phasescreen.h"
 
 #include "core/placement.h"
+#include "screens/phasechrome.h"
 #include "skin/colours.h"
+#include "skin/framepainter.h"
 #include "skin/windowing.h"
 
 #include <QCloseEvent>
@@ -12,9 +14,11 @@
 
 namespace norvalis {
 
-PhaseScreen::PhaseScreen(QWidget *owner)
+PhaseScreen::PhaseScreen(QWidget *owner, const Atlas &atlas, const QString &title)
     : SkinWidget(colours::ScreenBackground, owner,
                  windowing::canPlaceWindows() ? Qt::Tool | Qt::FramelessWindowHint : Qt::Widget)
+    , m_atlas(atlas)
+    , m_title(title)
 {
     setAttribute(Qt::WA_DeleteOnClose);
     m_placeRetry.setSingleShot(true);
@@ -29,6 +33,20 @@ PhaseScreen::PhaseScreen(QWidget *owner)
         if (isVisible() && windowHandle() && !windowHandle()->isExposed())
             emit lostFromDisplay();
     });
+}
+
+void PhaseScreen::drawScreen()
+{
+    Surface &s = surface();
+    QList<QRect> framed;
+    {
+        const PersistentDrawing persistent(s);
+        paintPhaseChrome(s, m_atlas, m_title);
+        framed = placeControls();
+        s.show();
+    }
+    for (const QRect &control : framed)
+        drawControlFrame(s, m_atlas, control);
 }
 
 void PhaseScreen::setPhaseName(const QString &phase)

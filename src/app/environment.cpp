@@ -1,5 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "skin/environment.h"
+#include "app/environment.h"
+
+#include "skin/windowing.h"
 
 #include <QStringList>
 
@@ -23,6 +25,14 @@ QString firstPlatform(const QString &platform)
 }
 
 } // namespace
+
+QString defaultPlatform(const QString &platformAsked, const QString &sessionType, const QString &waylandDisplay,
+                        const QString &x11Display)
+{
+    if (!platformAsked.isEmpty() || x11Display.isEmpty())
+        return {};
+    return windowing::waylandSession(sessionType, waylandDisplay) ? QStringLiteral("xcb") : QString();
+}
 
 std::optional<QString> scaleSettingFault(const QString &name, const QString &value)
 {
