@@ -67,4 +67,24 @@ Line fitLine(const std::vector<double> &x, const std::vector<double> &y)
     return {my - slope * mx, slope};
 }
 
+Line fitLineRobust(const std::vector<double> &x, const std::vector<double> &y)
+{
+    if (x.size() != y.size() || x.size() < 2)
+        return {NaN, NaN};
+    std::vector<double> slopes;
+    slopes.reserve(x.size() * (x.size() - 1) / 2);
+    for (size_t i = 0; i < x.size(); ++i)
+        for (size_t j = i + 1; j < x.size(); ++j)
+            if (x[j] != x[i])
+                slopes.push_back((y[j] - y[i]) / (x[j] - x[i]));
+    if (slopes.empty())
+        return {NaN, NaN};
+    const double slope = median(std::move(slopes));
+    std::vector<double> intercepts;
+    intercepts.reserve(x.size());
+    for (size_t i = 0; i < x.size(); ++i)
+        intercepts.push_back(y[i] - slope * x[i]);
+    return {median(std::move(intercepts)), slope};
+}
+
 } // namespace norvalis::kit

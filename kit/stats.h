@@ -25,5 +25,11 @@ struct Line {
 /// The least-squares line through the points (x[i], y[i]); both NaN when the
 /// x do not spread (fewer than two distinct) or the lengths differ.
 Line fitLine(const std::vector<double> &x, const std::vector<double> &y);
+/// The Theil-Sen line through the points: its slope is the median of the
+/// slopes between every two points (of distinct x), its intercept the median
+/// of y - slope * x. Unlike least squares, up to some 29 % of the points may
+/// lie anywhere (a stall of the machine making a few onsets hundreds of ms
+/// late) without tilting it. NaN as fitLine.
+Line fitLineRobust(const std::vector<double> &x, const std::vector<double> &y);
 
 } // namespace norvalis::kit

@@ -33,10 +33,28 @@ class Display:
         display, no other window system, and `runtime_dir` (a private one made
         here when not given) as XDG_RUNTIME_DIR. `preexec_fn` runs in the
         servers' processes before they start."""
-        self.window_manager = None
+        self.window_manager = self.server = None
         self._own_runtime = runtime_dir is None
         self.runtime_dir = runtime_dir or tempfile.mkdtemp(prefix="xdisplay-")
         os.chmod(self.runtime_dir, 0o700)
+        # Another server starting at the same moment can take the number this
+        # one chose, which then ends: it is tried again on a new number.
+        for attempt in range(3):
+            number = self._start_server(screen, depth, preexec_fn, timeout)
+            if number:
+                break
+        else:
+            self.stop()
+            raise DisplayError("Xvfb did not start")
+        self.name = ":" + number
+        self.env = dict(os.environ, DISPLAY=self.name, XDG_RUNTIME_DIR=self.runtime_dir)
+        self.env.pop("QT_QPA_PLATFORM", None)
+        self.env.pop("WAYLAND_DISPLAY", None)
+        if window_manager:
+            self._start_window_manager(preexec_fn, timeout)
+
+    def _start_server(self, screen, depth, preexec_fn, timeout):
+        """Starts Xvfb; the display number once it answers there, else None (and the server stopped)."""
         read, write = os.pipe()
         # -displayfd: the server picks a free number and writes it there.
         # -noreset: by default the server resets whenever its last client leaves,
@@ -55,15 +73,19 @@ class Display:
                 break
             number += c
         os.close(read)
-        if not number:
-            self.stop()
-            raise DisplayError("Xvfb did not start")
-        self.name = ":" + number.decode().strip()
-        self.env = dict(os.environ, DISPLAY=self.name, XDG_RUNTIME_DIR=self.runtime_dir)
-        self.env.pop("QT_QPA_PLATFORM", None)
-        self.env.pop("WAYLAND_DISPLAY", None)
-        if window_manager:
-            self._start_window_manager(preexec_fn, timeout)
+        number = number.decode().strip()
+        if number and self.server.poll() is None and self._answers(":" + number):
+            return number
+        self._stop(self.server)
+        return None
+
+    @staticmethod
+    def _answers(name):
+        """The display takes a client (asked through xdotool, where it is there)."""
+        if not shutil.which("xdotool"):
+            return True
+        return subprocess.run(["xdotool", "getdisplaygeometry"], env=dict(os.environ, DISPLAY=name),
+                              stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL).returncode == 0
 
     def _start_window_manager(self, preexec_fn, timeout):
         """openbox with its own settings and no session, once it manages the display."""
@@ -83,15 +105,19 @@ class Display:
         self.stop()
         raise DisplayError("openbox did not start")
 
+    @staticmethod
+    def _stop(process):
+        if process and process.poll() is None:
+            process.terminate()
+            try:
+                process.wait(5)
+            except subprocess.TimeoutExpired:
+                process.kill()
+                process.wait()
+
     def stop(self):
-        for process in (self.window_manager, self.server):
-            if process and process.poll() is None:
-                process.terminate()
-                try:
-                    process.wait(5)
-                except subprocess.TimeoutExpired:
-                    process.kill()
-                    process.wait()
+        self._stop(self.window_manager)
+        self._stop(self.server)
         if self._own_runtime:
             shutil.rmtree(self.runtime_dir, ignore_errors=True)
 

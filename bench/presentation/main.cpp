@@ -35,6 +35,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <vector>
 
@@ -117,11 +118,14 @@ struct Figures {
     int missing = 0;
 };
 
-Figures figures(const std::vector<nanoseconds> &times, nanoseconds first, milliseconds interval, int count)
+/// The lateness of questions `from` .. `count` (times[k - 1] for question k)
+/// against first + (k - 1) x interval.
+Figures figures(const std::vector<nanoseconds> &times, nanoseconds first, milliseconds interval, int count,
+                int from = 1)
 {
     std::vector<double> late, due;
     Figures f;
-    for (int k = 1; k <= count; ++k) {
+    for (int k = from; k <= count; ++k) {
         const auto i = static_cast<size_t>(k - 1);
         if (i >= times.size() || times[i] == nanoseconds::min()) {
             ++f.missing;
@@ -136,9 +140,9 @@ Figures figures(const std::vector<nanoseconds> &times, nanoseconds first, millis
     f.p99 = kit::percentile(late, 0.99);
     f.max = *std::max_element(late.begin(), late.end());
     // The drift: how much later the last question comes than the first, by
-    // the least-squares line through every lateness, which single late
-    // frames hardly move.
-    const kit::Line line = kit::fitLine(due, late);
+    // the robust line through every lateness, which a few very late frames
+    // (a stall of the machine) do not tilt.
+    const kit::Line line = kit::fitLineRobust(due, late);
     f.drift = line.slope * (due.back() - due.front());
     return f;
 }
@@ -216,8 +220,9 @@ Figures runScreen(QDomDocument &store, int count, float seconds, const Atlas &at
     std::printf("presentation screen (absolute schedule, precise deadline timer):\n");
     const Figures frames = figures(watch.frames, first, interval, count);
     print("frame on the display", frames);
-    // Each question's sound is asked for at the tick before it (the first at the activation).
-    print("sound asked for, a tick ahead", figures(asked, first - interval, interval, count));
+    // Each question's sound is asked for at the tick before it; the first, at
+    // the activation, a second ahead, is left out.
+    print("sound asked for, a tick ahead", figures(asked, first - interval, interval, count, 2));
     print("sound due time passed", figures(due, first, interval, count));
     std::printf("  %-28s median %7.3f  p90 %7.3f  p99 %7.3f  max %7.3f ms  (%zu ticks)\n",
                 "tick, by the sequencer's log", kit::median(tickLateness), kit::percentile(tickLateness, 0.9),
@@ -297,6 +302,7 @@ int main(int argc, char *argv[])
     std::printf("drift: the fitted lateness of the last question less that of the first\n");
     kit::figure("presentation.frame_late_median", screen.median, "ms", naive.median, "report");
     kit::figure("presentation.frame_late_p99", screen.p99, "ms", naive.p99, "report");
-    kit::figure("presentation.frame_drift", screen.drift, "ms", naive.drift, "<=1ms");
+    // The drift's size: frames that come earlier and earlier are as far off as later and later ones.
+    kit::figure("presentation.frame_drift", std::abs(screen.drift), "ms", std::abs(naive.drift), "<=1ms");
     return 0;
 }

@@ -31,10 +31,12 @@
 //   (category norvalis.presentation), and the bench splits each frame's
 //   lateness into waking up, drawing and handing over, and reaching the
 //   display.
-// - drift: the least-squares line through the lateness of every onset (and
-//   every frame) against its due time, and how far it rises over the run:
-//   a clock that runs slow or a schedule that slips shows there, where the
-//   last onset's own jitter would hide it.
+// - drift: the line through the lateness of every onset (and every frame)
+//   against its due time, and how far it rises over the run: a clock that
+//   runs slow or a schedule that slips shows there, where the last onset's
+//   own jitter would hide it. The line is the robust (Theil-Sen) one, which
+//   a stall of the machine making a few onsets very late does not tilt; the
+//   least-squares line's rise is printed beside it.
 // It drives the settings through XTEST as a user would. It prints figures
 // and asserts nothing. Run through bench/realrun/run, which provides the display
 // and the sound server.
@@ -69,6 +71,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -117,13 +120,15 @@ struct Lateness {
         late.push_back(lateMs);
     }
     size_t size() const { return late.size(); }
-    /// The fitted rise of the lateness over the series (ms), and its slope per minute.
-    double drift() const
+    /// The rise of the lateness over the series (ms) by the robust line
+    /// through it, which a stall of the machine does not tilt; its slope per
+    /// minute; and the rise by the least-squares line, which a stall does.
+    double drift() const { return due.empty() ? NAN : fitLineRobust(due, late).slope * (due.back() - due.front()); }
+    double driftPerMinute() const { return fitLineRobust(due, late).slope * 60e9; }
+    double leastSquaresDrift() const
     {
-        const Line line = fitLine(due, late);
-        return due.empty() ? NAN : line.slope * (due.back() - due.front());
+        return due.empty() ? NAN : fitLine(due, late).slope * (due.back() - due.front());
     }
-    double driftPerMinute() const { return fitLine(due, late).slope * 60e9; }
 };
 
 /// A thread sleeping to absolute deadlines at the run's pace: how late the
@@ -310,10 +315,10 @@ void printStats(const char *what, const Lateness &l)
 {
     const std::vector<double> &v = l.late;
     const double middle = median(v), p99 = percentile(v, 0.99);
-    std::printf("  %-24s n=%3zu  median %7.2f ms  p99 %7.2f  max %7.2f  drift %+6.2f (%+.3f ms/min)  (p99 - median "
-                "%.2f)\n",
+    std::printf("  %-24s n=%3zu  median %7.2f ms  p99 %7.2f  max %7.2f  drift %+6.2f (%+.3f ms/min; least squares "
+                "%+.2f)  (p99 - median %.2f)\n",
                 what, v.size(), middle, p99, v.empty() ? NAN : *std::max_element(v.begin(), v.end()), l.drift(),
-                l.driftPerMinute(), p99 - middle);
+                l.driftPerMinute(), l.leastSquaresDrift(), p99 - middle);
 }
 
 } // namespace
@@ -574,7 +579,8 @@ int main(int argc, char **argv)
                    "report");
         figure(prefix + "_sound_late_median", median(soundLate.late), "ms", std::nullopt, "report");
         figure(prefix + "_sound_late_p99", percentile(soundLate.late, 0.99), "ms", std::nullopt, "report");
-        figure(prefix + "_sound_drift", soundLate.drift(), "ms", std::nullopt, "<=1ms");
+        // The drift's size: onsets that come earlier and earlier are as far off as later and later ones.
+        figure(prefix + "_sound_drift", std::abs(soundLate.drift()), "ms", std::nullopt, "<=1ms");
         figure(prefix + "_sounds_heard", 100.0 * found / questions, "%", std::nullopt, ">=100%");
         std::fflush(stdout);
     }

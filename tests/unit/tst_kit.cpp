@@ -49,6 +49,7 @@ private slots:
         QVERIFY(std::isnan(fitLine({1}, {2}).slope));
         QVERIFY(std::isnan(fitLine({4, 4, 4}, {1, 2, 3}).slope));
         QVERIFY(std::isnan(fitLine({1, 2}, {1}).slope));
+        QVERIFY(std::isnan(fitLineRobust({4, 4, 4}, {1, 2, 3}).slope));
     }
 
     void spread()
@@ -69,6 +70,20 @@ private slots:
         const Line line = fitLine(x, y);
         QVERIFY(std::abs(line.slope - 1e-9) < 1e-13);
         QVERIFY(std::abs(line.at(1.3e13) - 2.0) < 0.01);
+    }
+
+    /// A stall that makes a few late points hundreds of ms late tilts the
+    /// least-squares line, not the robust one.
+    void robustLineIgnoresAStall()
+    {
+        std::vector<double> x, y;
+        for (int k = 0; k < 200; ++k) {
+            x.push_back(k * 300.0);
+            y.push_back(1.0 + (k >= 190 ? 300.0 : 0.0) + (k % 2 ? 0.1 : -0.1));
+        }
+        QVERIFY(std::abs(fitLineRobust(x, y).slope) < 1e-6);
+        QVERIFY(std::abs(fitLineRobust(x, y).intercept - 1.0) < 0.11);
+        QVERIFY(fitLine(x, y).slope > 1e-3);
     }
 
     /// The figure line as bench/run reads it.
