@@ -12,6 +12,7 @@
 // prints figures and asserts nothing. Run through bench/idle/run, which
 // provides the display.
 
+#include "cputime.h"
 #include "figure.h"
 #include "settingspoints.h"
 
@@ -27,9 +28,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <map>
-#include <sstream>
 #include <string>
 #include <thread>
 
@@ -61,28 +60,6 @@ void clickAt(QPoint p)
     xdotool("mousemove " + std::to_string(p.x()) + " " + std::to_string(p.y()) + " click 1");
 }
 
-/// CPU time of a process, or of one of its threads, in clock ticks: utime + stime.
-long long cpuTicks(const std::string &statPath, std::string *name = nullptr)
-{
-    std::ifstream file(statPath);
-    std::string line;
-    std::getline(file, line);
-    // The name is in parentheses and may hold spaces; the fields after it are plain.
-    const size_t open = line.find('('), close = line.rfind(')');
-    if (open == std::string::npos || close == std::string::npos)
-        return -1;
-    if (name)
-        *name = line.substr(open + 1, close - open - 1);
-    std::istringstream rest(line.substr(close + 2));
-    std::string field;
-    long long utime = 0, stime = 0;
-    // Fields 3 .. 13 come first (state .. cmajflt), then utime (14) and stime (15).
-    for (int i = 3; i <= 13; ++i)
-        rest >> field;
-    rest >> utime >> stime;
-    return rest ? utime + stime : -1;
-}
-
 struct Sample {
     long long process = 0;
     std::map<std::string, std::pair<std::string, long long>> threads; // by thread id: name, ticks
@@ -92,11 +69,11 @@ Sample sample(pid_t pid)
 {
     Sample s;
     const std::string base = "/proc/" + std::to_string(pid);
-    s.process = cpuTicks(base + "/stat");
+    s.process = norvalis::kit::cpuTicks(base + "/stat");
     const QDir tasks(QString::fromStdString(base + "/task"));
     for (const QString &tid : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
         std::string name;
-        const long long ticks = cpuTicks(base + "/task/" + tid.toStdString() + "/stat", &name);
+        const long long ticks = norvalis::kit::cpuTicks(base + "/task/" + tid.toStdString() + "/stat", &name);
         if (ticks >= 0)
             s.threads[tid.toStdString()] = {name, ticks};
     }

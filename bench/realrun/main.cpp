@@ -49,6 +49,7 @@
 #include "sound/wavclip.h"
 
 #include "bareframes.h"
+#include "cputime.h"
 #include "figure.h"
 #include "settingspoints.h"
 #include "soundcapture.h"
@@ -443,6 +444,8 @@ int main(int argc, char **argv)
         Floors floor;
         // The bench takes the run's start from the focus coming to the new
         // window, watched from here on: the click does not wait.
+        const double cpuBefore = norvalis::kit::processCpuSeconds(pid);
+        const int64_t wallBefore = steadyNs();
         input.click(points.start.x(), points.start.y());
         std::thread stopper;
         if (stopAt > 0 && serverPid > 0)
@@ -456,6 +459,9 @@ int main(int argc, char **argv)
         if (stopper.joinable())
             stopper.join();
         floor.join();
+        // The program's own CPU over the run, every thread (the sound thread's included).
+        const double cpuShare = 100.0 * (norvalis::kit::processCpuSeconds(pid) - cpuBefore)
+            / (static_cast<double>(steadyNs() - wallBefore) / 1e9);
         usleep(500'000);
         kill(pid, SIGTERM);
         waitpid(pid, nullptr, 0);
@@ -582,6 +588,7 @@ int main(int argc, char **argv)
         // The drift's size: onsets that come earlier and earlier are as far off as later and later ones.
         figure(prefix + "_sound_drift", std::abs(soundLate.drift()), "ms", std::nullopt, "<=1ms");
         figure(prefix + "_sounds_heard", 100.0 * found / questions, "%", std::nullopt, ">=100%");
+        figure(prefix + "_cpu", cpuShare, "%", std::nullopt, "<=1.5%");
         std::fflush(stdout);
     }
     return 0;
