@@ -107,26 +107,31 @@ void PreciseTimer::expired()
 CoarseDeadlineTimer::CoarseDeadlineTimer(const MonotonicClock &clock, std::function<void()> onTimeout)
     : m_clock(clock)
     , m_onTimeout(std::move(onTimeout))
-{
-    m_timer.setSingleShot(true);
-    // Qt's coarse timers may fire a few percent early or late; a precise Qt
-    // timer wakes as often, on the millisecond asked for.
-    m_timer.setTimerType(Qt::PreciseTimer);
-    QObject::connect(&m_timer, &QTimer::timeout, &m_timer, [this] { expired(); });
-}
+{ }
+
+CoarseDeadlineTimer::~CoarseDeadlineTimer() = default;
 
 void CoarseDeadlineTimer::arm(nanoseconds due)
 {
+    if (!m_timer) {
+        m_timer = std::make_unique<QTimer>();
+        m_timer->setSingleShot(true);
+        // Qt's coarse timers may fire a few percent early or late; a precise Qt
+        // timer wakes as often, on the millisecond asked for.
+        m_timer->setTimerType(Qt::PreciseTimer);
+        QObject::connect(m_timer.get(), &QTimer::timeout, m_timer.get(), [this] { expired(); });
+    }
     m_due = due;
     m_armed = true;
     // Whole milliseconds, rounded up: the timer wakes at or after the deadline.
-    m_timer.start(std::max(ceil<milliseconds>(due - m_clock.now()), milliseconds(0)));
+    m_timer->start(std::max(ceil<milliseconds>(due - m_clock.now()), milliseconds(0)));
 }
 
 void CoarseDeadlineTimer::stop()
 {
     m_armed = false;
-    m_timer.stop();
+    if (m_timer)
+        m_timer->stop();
 }
 
 void CoarseDeadlineTimer::expired()
@@ -149,6 +154,11 @@ std::unique_ptr<DeadlineTimer> PreciseTimerFactory::create(std::function<void()>
 }
 
 std::unique_ptr<DeadlineTimer> PreciseTimerFactory::createCoarse(std::function<void()> onTimeout)
+{
+    return std::make_unique<CoarseDeadlineTimer>(m_clock, std::move(onTimeout));
+}
+
+std::unique_ptr<DeadlineTimer> CoarseTimerFactory::create(std::function<void()> onTimeout)
 {
     return std::make_unique<CoarseDeadlineTimer>(m_clock, std::move(onTimeout));
 }

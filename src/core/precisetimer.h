@@ -64,10 +64,13 @@ private:
 /// A deadline timer that sleeps until its deadline on a Qt timer, rounded up
 /// to a whole millisecond: it fires a millisecond or two after the deadline,
 /// as the event loop wakes, never before. For schedules that show whole
-/// seconds or are not seen at all.
+/// seconds or are not seen at all, and for a thread that wakes every few
+/// milliseconds to top a buffer up. The Qt timer is made by the first arm, so
+/// that it belongs to the thread the timer runs on.
 class CoarseDeadlineTimer final : public DeadlineTimer {
 public:
     CoarseDeadlineTimer(const MonotonicClock &clock, std::function<void()> onTimeout);
+    ~CoarseDeadlineTimer() override;
 
     void arm(std::chrono::nanoseconds due) override;
     void stop() override;
@@ -78,9 +81,21 @@ private:
 
     const MonotonicClock &m_clock;
     std::function<void()> m_onTimeout;
-    QTimer m_timer;
+    std::unique_ptr<QTimer> m_timer;
     std::chrono::nanoseconds m_due{};
     bool m_armed = false;
+};
+
+/// Makes CoarseDeadlineTimers only, on one clock, whichever kind is asked for.
+class CoarseTimerFactory final : public DeadlineTimerFactory {
+public:
+    explicit CoarseTimerFactory(const MonotonicClock &clock)
+        : m_clock(clock)
+    { }
+    std::unique_ptr<DeadlineTimer> create(std::function<void()> onTimeout) override;
+
+private:
+    const MonotonicClock &m_clock;
 };
 
 /// Makes the program's deadline timers on one clock: PreciseTimers, and

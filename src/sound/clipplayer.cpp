@@ -3,10 +3,10 @@
 
 #include "core/clock.h"
 #include "core/deadlinetimer.h"
+#include "core/precisetimer.h"
 #include "sound/clipmixer.h"
 #include "sound/clipoutput.h"
 #include "sound/commandqueue.h"
-#include "sound/eventlooptimer.h"
 #include "sound/playerstate.h"
 #include "sound/qthandover.h"
 #include "sound/soundlog.h"
@@ -36,7 +36,7 @@ ClipPlayer::ClipPlayer(Tuning tuning, Platform platform, QObject *parent)
         platform.clock = m_ownClock.get();
     }
     if (!platform.timers) {
-        m_ownTimers = std::make_unique<EventLoopTimerFactory>(*platform.clock);
+        m_ownTimers = std::make_unique<CoarseTimerFactory>(*platform.clock);
         platform.timers = m_ownTimers.get();
     }
     ClipMixer mixer;
