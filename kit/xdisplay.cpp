@@ -13,9 +13,6 @@
 
 namespace norvalis::kit {
 
-namespace {
-
-/// Asks a process started here to end, and kills it if it has not within `graceMs`.
 void stop(QProcess &process, int graceMs)
 {
     if (process.state() == QProcess::NotRunning)
@@ -25,6 +22,8 @@ void stop(QProcess &process, int graceMs)
         process.kill();
     process.waitForFinished(5000);
 }
+
+namespace {
 
 /// True when a window manager has named itself on the display's root window
 /// (_NET_SUPPORTING_WM_CHECK), as it does once it manages the display.

@@ -12,6 +12,9 @@
 
 namespace norvalis::kit {
 
+/// Asks a process started here to end, and kills it if it has not within `graceMs`.
+void stop(QProcess &process, int graceMs);
+
 /// An Xvfb server of its own, on a free display number, stopped on destruction.
 class VirtualDisplay {
 public:

@@ -18,19 +18,6 @@
 
 namespace norvalis::e2e {
 
-namespace {
-/// Asks a process started here to end, and kills it if it has not within `graceMs`.
-void stop(QProcess &process, int graceMs)
-{
-    if (process.state() == QProcess::NotRunning)
-        return;
-    process.terminate();
-    if (!process.waitForFinished(graceMs))
-        process.kill();
-    process.waitForFinished(5000);
-}
-} // namespace
-
 void applySettings(QProcessEnvironment &environment, const QStringList &settings)
 {
     for (const QString &setting : settings) {
@@ -241,7 +228,7 @@ Program::Program(const VirtualDisplay &display, const QStringList &environment, 
 
 Program::~Program()
 {
-    stop(m_process, 10000);
+    kit::stop(m_process, 10000);
 }
 
 std::optional<QString> Program::waitForWindow(const QString &name, int timeoutMs)
