@@ -67,8 +67,14 @@ public:
         std::chrono::microseconds buffer{400'000};
         /// Longest the buffer may grow to when the stream keeps running dry.
         std::chrono::microseconds maxBuffer{600'000};
-        /// How often the buffer is topped up.
-        std::chrono::microseconds feedPeriod{4'000};
+        /// How often the buffer is topped up and the commands waiting are
+        /// taken. Clips are asked for ahead of their time (a presentation asks
+        /// one interval ahead) and a cancel is taken at once, so the period
+        /// adds no latency; each turn costs the audio thread a wake-up, which
+        /// is what the program's CPU during a run is mostly made of (bench/realrun
+        /// prints it). How the buffer fares under load at a given period is
+        /// measured by bench/audio (--feed-us).
+        std::chrono::microseconds feedPeriod{10'000};
         /// The output latency (from the write head reaching a frame to that
         /// frame being mixed by the server) is taken as the buffer the server
         /// granted plus this much; bench/audio measures what is left over
