@@ -258,8 +258,8 @@ PulseLibrary FakeServer::library()
         return 0;
     };
     pa.stream_unref = [](pa_stream *s) { stream(s)->unreferenced = true; };
-    pa.usec_to_bytes = [](pa_usec_t usec, const pa_sample_spec *spec) {
-        return size_t(usec * spec->rate / 1'000'000 * sizeof(int16_t));
+    pa.usec_to_bytes = [](pa_usec_t usec, const pa_sample_spec *format) {
+        return size_t(usec * format->rate / 1'000'000 * sizeof(int16_t));
     };
     pa.strerror = [](int) { return "fake error"; };
     return pa;
